@@ -1,0 +1,17 @@
+#pragma once
+
+#include "view/ViewTypes.h"
+
+// What the native GL window reports to the view, as plain calls in client coordinates.
+class SurfaceClient {
+public:
+    virtual ~SurfaceClient() = default;
+    // An expose or a requested repaint: paint one frame now.
+    virtual void OnSurfacePaint() = 0;
+    virtual void OnSize(int cx, int cy) = 0;
+    virtual void OnLButtonDown(unsigned flags, Point point) = 0;
+    virtual void OnLButtonUp(unsigned flags, Point point) = 0;
+    virtual void OnMouseMove(unsigned flags, Point point) = 0;
+    // The cursor position arrives in screen coordinates, as the wheel reports it.
+    virtual bool OnMouseWheel(unsigned flags, short delta, Point screenPoint) = 0;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QWidget>
+#include <span>
+
+#include "app/CommandTarget.h"
+#include "platform/SurfaceClient.h"
+#include "view/Palette.h"
+#include "view/ViewTypes.h"
+
+class CEnergyDlg;
+class CPinzetDoc;
+class GLSurfaceWindow;
+class QOpenGLContext;
+
+// The single OpenGL view: the surface, the playback frame, the camera and its navigation.
+// Its members keep the system's names and are open to the tests that drive it.
+class CPinzetView : public QWidget, public SurfaceClient, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit CPinzetView(QWidget* parent = nullptr);
+    ~CPinzetView() override;
+
+    // Window set-up in the order the frame window creates the view: PreCreateWindow opens the
+    // data file, OnCreate makes the rendering context (0, or -1 when none can be had).
+    bool PreCreateWindow();
+    int OnCreate();
+    void OnInitialUpdate();
+    void OnDestroy();
+
+    // Playback
+    void SetRunning(int bRun);
+    void RedrawNow();
+    void OnDraw();
+    void RenderFrame();
+    void OnStart();
+    void OnStop();
+    void OnRestart();
+    void OnUpdateStart(CommandState& state);
+    void OnUpdateStop(CommandState& state);
+
+    // Surface
+    void OnSize(int cx, int cy) override;
+    bool OnEraseBkgnd() { return true; }
+    bool OnQueryNewPalette();
+    void OnPaletteChanged(const void* changedBy);
+    bool SetupPalette();
+    void SetupGLState();
+    // Schedules one coalesced repaint of the whole view.
+    void Invalidate();
+
+    // Camera and navigation
+    void NavigationStep();
+    float ReadDepthAt(double x, double y);
+    bool UnProjectPoint(double x, double y, double depth, double* X, double* Y, double* Z);
+    void DrawRubberBand(Point p);
+    void OnLButtonDown(unsigned flags, Point point) override;
+    void OnLButtonUp(unsigned flags, Point point) override;
+    void OnMouseMove(unsigned flags, Point point) override;
+    bool OnMouseWheel(unsigned flags, short delta, Point screenPoint) override;
+    void OnManualScaling();
+    void OnZoomInitialState();
+    void OnViewRotation();
+    void OnRotateInitialState();
+
+    // Panels
+    void OnInformationDialog();
+    void OnSpeed();
+
+    // Printing: the current picture, drawn again offscreen with the current record and camera.
+    QImage CurrentPicture(int width, int height);
+
+    // Command routing
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
+    GLSurfaceWindow* Surface() const { return m_surface; }
+    CPinzetDoc* GetDocument() const { return m_pDocument; }
+    void SetDocument(CPinzetDoc* doc) { m_pDocument = doc; }
+
+    // Members in declaration order, with the values the constructor gives them.
+    int m_bLButtonDown = 0;
+    int m_bZoomSelect = 0;
+    int m_bZoomFly = 0;
+    int m_bZoomReset = 0;
+    int m_bHoldFrame = 0;
+    int m_bFirstFrame = 1;
+    int m_bRunning = 0;
+    int m_bRotateSelect = 0;
+    int m_bRotateFly = 0;
+    Point m_ptLast = {0, 0};
+    Point m_ptAnchor = {0, 0};
+    Point m_ptRelease = {0, 0};
+    Point m_ptCorner = {0, 0};
+    CEnergyDlg* m_pInfoDlg = nullptr;
+    double m_dAspect = 1.0;
+    Vec3 m_center = {0, -1, 0};
+    Vec3 m_centerBase = {0, 1, 0};
+    Vec3 m_eye = {10, -2, 20};
+    Vec3 m_eyeHome = {10, -2, 20};
+    EyeXZ m_eyeBase = {10, 20};
+    double m_dFovy = 20;
+    double m_dFovyBase = 20;
+    Vec3 m_pick = {0, -1, 0};  // no pick yet: the current centre
+    int m_nZoomStep = 0;
+    int m_nZoomSteps = 10;
+    int m_nRotateStep = 0;
+    int m_nRotateSteps = 100;
+    QOpenGLContext* m_hRC = nullptr;
+    CPalette* m_pPalette = nullptr;
+
+private:
+    void paintEvent(QPaintEvent*) override {}
+
+    // The view's message map, one share per concern.
+    static std::span<const CommandEntry<CPinzetView>> PlaybackCommands();
+    static std::span<const CommandEntry<CPinzetView>> NavigationCommands();
+    static std::span<const CommandEntry<CPinzetView>> PanelCommands();
+
+    GLSurfaceWindow* m_surface = nullptr;
+    QWidget* m_container = nullptr;
+    CPinzetDoc* m_pDocument = nullptr;
+    bool m_destroyed = false;
+};
