@@ -37,6 +37,7 @@ bool CEnergyDlg::Create(int nIDTemplate, QWidget* pParentWnd) {
     setFont(DialogFont());
     m_units = BaseUnitsOf(font());
     BuildFromTemplate();
+    winId();  // the native window exists from creation on, hidden until shown
     m_hasWindow = true;
     OnInitDialog();
     return true;

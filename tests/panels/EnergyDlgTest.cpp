@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <new>
 
+#include "PanelMemory.h"
 #include "PanelTestUtil.h"
 #include "X11Stacking.h"
 #include "panels/DialogControls.h"
@@ -46,11 +47,6 @@ QPoint CentreIn(QWidget* panel, QWidget* control) {
 
 void Click(CEnergyDlg* panel, QWidget* control) {
     QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, {}, CentreIn(panel, control));
-}
-
-void FlushDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 QLabel* LabelAt(QWidget* client, const LabelSpec& spec, DialogBaseUnits units) {
@@ -483,12 +479,22 @@ void EnergyDlgTest::objectCreationFailureIsReported() {
 }
 
 void EnergyDlgTest::panelLiesAboveANativeSiblingOnScreen() {
-    // A native window filling the parent, as the view's GL window does.
+    // The panel's window is made before a native sibling filling the parent, as the view's GL
+    // window does, comes up; showing the panel still puts it on top.
+    auto* panel = new CEnergyDlg;
+    QVERIFY(panel->Create(CEnergyDlg::IDD, m_parent.get()));
+    QVERIFY(panel->internalWinId() != 0);
     auto* surface = new QWindow;
     QWidget* container = QWidget::createWindowContainer(surface, m_parent.get());
     container->setGeometry(m_parent->rect());
     container->show();
-    CEnergyDlg* panel = OpenOnParent();
+    QVERIFY(QTest::qWaitForWindowExposed(surface));
+    {
+        auto st = X11ChildrenBottomFirst(m_parent->winId());
+        for (auto w : st)
+            qWarning() << "before" << w << (w == panel->winId()) << (w == container->winId());
+    }
+    panel->ShowWithoutActivating();
     QVERIFY(QTest::qWaitForWindowExposed(panel->windowHandle()));
 
     // Stacking order of the parent's X children, bottom first.
