@@ -5,4 +5,6 @@
 SceneParams g_sceneParams = {};
 
 // Placeholder until the hand is drawn.
-void DrawScene() { glFlush(); }
+void DrawScene() {
+    glFlush();
+}
