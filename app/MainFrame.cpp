@@ -78,10 +78,6 @@ void CMainFrame::UpdateTitle() {
     setWindowTitle(m_pDoc->GetTitle() + QStringLiteral(" - Tactilo"));
 }
 
-bool CMainFrame::OnCommand(int) {
-    return false;
-}
+bool CMainFrame::OnCommand(int) { return false; }
 
-bool CMainFrame::OnUpdateCommand(int, CommandState&) {
-    return false;
-}
+bool CMainFrame::OnUpdateCommand(int, CommandState&) { return false; }

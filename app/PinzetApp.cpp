@@ -15,13 +15,9 @@ CPinzetApp::CPinzetApp(int& argc, char** argv) : QApplication(argc, argv) {
     m_pIdlePump = new IdlePump([this] { return OnIdle(0); }, this);
 }
 
-CPinzetApp::~CPinzetApp() {
-    CloseMainWindow();
-}
+CPinzetApp::~CPinzetApp() { CloseMainWindow(); }
 
-CPinzetApp* CPinzetApp::Instance() {
-    return qobject_cast<CPinzetApp*>(QCoreApplication::instance());
-}
+CPinzetApp* CPinzetApp::Instance() { return qobject_cast<CPinzetApp*>(QCoreApplication::instance()); }
 
 bool CPinzetApp::InitInstance() {
     m_pDoc = new CPinzetDoc;
@@ -60,10 +56,6 @@ bool CPinzetApp::OnIdle(long) {
     return true;
 }
 
-bool CPinzetApp::OnCommand(int) {
-    return false;
-}
+bool CPinzetApp::OnCommand(int) { return false; }
 
-bool CPinzetApp::OnUpdateCommand(int, CommandState&) {
-    return false;
-}
+bool CPinzetApp::OnUpdateCommand(int, CommandState&) { return false; }

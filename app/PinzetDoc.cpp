@@ -13,10 +13,6 @@ void CPinzetDoc::SetPathName(const QString& path) {
     m_title = QFileInfo(path).fileName();
 }
 
-bool CPinzetDoc::OnCommand(int) {
-    return false;
-}
+bool CPinzetDoc::OnCommand(int) { return false; }
 
-bool CPinzetDoc::OnUpdateCommand(int, CommandState&) {
-    return false;
-}
+bool CPinzetDoc::OnUpdateCommand(int, CommandState&) { return false; }

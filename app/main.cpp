@@ -9,12 +9,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     std::string why;
     if (!XDisplayAvailable(&why)) {
-        std::fprintf(
-            stderr,
-            "tactilo: %s\n"
-            "tactilo needs an X display: run it on a desktop session, or without one\n"
-            "under a virtual display, e.g. xvfb-run -a -s \"-screen 0 1280x1024x24\" tactilo\n",
-            why.c_str());
+        std::fprintf(stderr,
+                     "tactilo: %s\n"
+                     "tactilo needs an X display: run it on a desktop session, or without one\n"
+                     "under a virtual display, e.g. xvfb-run -a -s \"-screen 0 1280x1024x24\" tactilo\n",
+                     why.c_str());
         return 2;
     }
     CPinzetApp app(argc, argv);

@@ -5,6 +5,4 @@
 SceneParams g_sceneParams = {};
 
 // Placeholder until the hand is drawn.
-void DrawScene() {
-    glFlush();
-}
+void DrawScene() { glFlush(); }

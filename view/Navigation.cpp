@@ -2,15 +2,9 @@
 #include "view/PinzetView.h"
 
 // Placeholder until zoom and rotation exist: every repaint draws one frame.
-void CPinzetView::NavigationStep() {
-    RenderFrame();
-}
-float CPinzetView::ReadDepthAt(double, double) {
-    return 1.0f;
-}
-bool CPinzetView::UnProjectPoint(double, double, double, double*, double*, double*) {
-    return false;
-}
+void CPinzetView::NavigationStep() { RenderFrame(); }
+float CPinzetView::ReadDepthAt(double, double) { return 1.0f; }
+bool CPinzetView::UnProjectPoint(double, double, double, double*, double*, double*) { return false; }
 void CPinzetView::DrawRubberBand(Point) {}
 void CPinzetView::OnLButtonDown(unsigned, Point) {}
 void CPinzetView::OnLButtonUp(unsigned, Point) {}
@@ -24,6 +18,4 @@ void CPinzetView::OnZoomInitialState() {}
 void CPinzetView::OnViewRotation() {}
 void CPinzetView::OnRotateInitialState() {}
 
-std::span<const CommandEntry<CPinzetView>> CPinzetView::NavigationCommands() {
-    return {};
-}
+std::span<const CommandEntry<CPinzetView>> CPinzetView::NavigationCommands() { return {}; }

@@ -3,6 +3,4 @@
 #include "view/PinzetView.h"
 
 // Placeholder until printing draws the picture again offscreen.
-QImage CPinzetView::CurrentPicture(int, int) {
-    return {};
-}
+QImage CPinzetView::CurrentPicture(int, int) { return {}; }
