@@ -72,6 +72,9 @@ void PanelMemoryTest::openCloseCyclesLeaveNoPanelsBehind() {
 }
 
 void PanelMemoryTest::openCloseCyclesKeepTheResidentSetFlat() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("freed memory waits in the address sanitizer's quarantine; its leak check covers this");
+#endif
     constexpr int kWarmUp = 50;
     constexpr int kCycles = 500;
     constexpr int kKept = 100;

@@ -62,9 +62,11 @@ inline int DifferingPixels(const QImage& a, const QImage& b, QImage* diff = null
     return count;
 }
 
-// Writes image next to the test's output, so a failed run shows what was on screen.
+// Writes image next to the test program in the build tree (the working directory of a GUI test
+// is a temporary one), so a failed run shows what was on screen.
 inline QString SaveArtifact(const QImage& image, const QString& name) {
-    const QString path = QDir::current().absoluteFilePath(name + QStringLiteral(".png"));
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .absoluteFilePath(name + QStringLiteral(".png"));
     image.save(path);
     return path;
 }
