@@ -77,6 +77,7 @@ void CEnergyDlg::BuildFromTemplate() {
 }
 
 void CEnergyDlg::DoDataExchange() {
+    if (!m_client) return;
     const auto order = InformationExchangeOrder();
     for (std::size_t i = 0; i < order.size(); ++i) {
         m_fields[i] =

@@ -28,6 +28,9 @@ public:
     bool Create(int nIDTemplate, QWidget* pParentWnd);
     // Marks the panel closed and destroys its window; false when there was no window.
     virtual bool DestroyWindow();
+    // Runs when the window has been created: attaches the fields, gives them the value font and
+    // marks the panel open. True: the default focus handling.
+    virtual bool OnInitDialog();
 
     // Writes the current record into the fields.
     void RefreshFields();
@@ -54,7 +57,6 @@ public:
 protected:
     // Attaches the field objects to their fields.
     virtual void DoDataExchange();
-    virtual bool OnInitDialog();
     void paintEvent(QPaintEvent* event) override;
 
 private:
