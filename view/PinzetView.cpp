@@ -88,7 +88,9 @@ void CPinzetView::OnPaletteChanged(const void* changedBy) {
     OnQueryNewPalette();
 }
 
-void CPinzetView::SetupGLState() { ApplyFixedGLState(); }
+void CPinzetView::SetupGLState() {
+    ApplyFixedGLState();
+}
 
 void CPinzetView::OnSize(int cx, int cy) {
     if (cx <= 0 || cy <= 0) return;
@@ -111,6 +113,14 @@ void CPinzetView::OnSurfacePaint() {
     const int cx = static_cast<int>(m_surface->width() * dpr);
     const int cy = static_cast<int>(m_surface->height() * dpr);
     if (cx != m_appliedWidth || cy != m_appliedHeight) OnSize(cx, cy);
+    // The first picture presented on a newly mapped GL window never reaches the screen
+    // (seen with Mesa's software path); present the blank background once before it.
+    if (!m_surfacePrimed && MakeCurrent(m_hRC, m_surface)) {
+        m_surfacePrimed = true;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SwapBuffers(m_hRC, m_surface);
+        ReleaseCurrent();
+    }
     OnDraw();
 }
 

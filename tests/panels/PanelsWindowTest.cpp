@@ -312,9 +312,12 @@ void PanelsWindowTest::panelOnScreenShowsItsTextAboveTheScene() {
                    << SaveArtifact(diff, "panels_window_diff");
     }
     QVERIFY2(same, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
-    // The scene is drawn beside the panel: the white background at the far side of the view.
-    const QColor beside(screen.pixel(view->width() - 5, 5));
-    QVERIFY2(beside.lightness() > 200, qPrintable(beside.name()));
+    // Beside the panel the screen shows the scene as the GL window itself holds it.
+    const QImage scene = testing_support::GrabWindow(view->Surface());
+    const QPoint beside(view->width() - 5, view->height() - 5);
+    QCOMPARE(QColor(screen.pixel(beside)), QColor(scene.pixel(beside)));
+    QVERIFY(QColor(screen.pixel(beside)) !=
+            QColor(drawn.pixel(drawn.width() - 5, drawn.height() - 5)));
 }
 
 void PanelsWindowTest::speedStopsPlaybackAndHoldsRepaintsWhileTheSheetIsUp() {
