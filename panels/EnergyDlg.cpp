@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <string>
 
 #include "panels/DialogControls.h"
 #include "panels/DialogFont.h"
@@ -120,21 +119,15 @@ bool CEnergyDlg::DestroyWindow() {
 }
 
 void CEnergyDlg::RefreshFields() {
+    // The longest text a float can give, -3.4e38 with three decimals, has 44 characters.
     char buffer[64];
     for (int i = 0; i < kRefreshWriteCount; ++i) {
         QLineEdit* field = m_refreshTargets[static_cast<std::size_t>(i)];
         if (field == nullptr) continue;
         const int length = FormatRefreshWrite(g_simFrame, i, buffer, sizeof buffer);
-        std::string longText;
-        const char* text = buffer;
-        if (length >= static_cast<int>(sizeof buffer)) {
-            longText.resize(static_cast<std::size_t>(length));
-            FormatRefreshWrite(g_simFrame, i, longText.data(), length + 1);
-            text = longText.c_str();
-        }
         // A field that already shows this text would look the same after writing it; only a
         // changed text (a new value, or what a user typed) is written, which keeps frames cheap.
-        const QLatin1StringView fresh(text, length);
+        const QLatin1StringView fresh(buffer, length);
         if (field->text() != fresh) field->setText(fresh);
     }
 }
