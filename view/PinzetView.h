@@ -48,6 +48,7 @@ public:
     void SetupGLState();
     // Schedules one coalesced repaint of the whole view.
     void Invalidate();
+    void OnSurfacePaint() override;
 
     // Camera and navigation
     void NavigationStep();
@@ -75,6 +76,8 @@ public:
     bool OnUpdateCommand(int id, CommandState& state) override;
 
     GLSurfaceWindow* Surface() const { return m_surface; }
+    // Frames drawn by the frame routine since the view was made.
+    unsigned long FramesDrawn() const { return m_framesDrawn; }
     CPinzetDoc* GetDocument() const { return m_pDocument; }
     void SetDocument(CPinzetDoc* doc) { m_pDocument = doc; }
 
@@ -121,4 +124,7 @@ private:
     QWidget* m_container = nullptr;
     CPinzetDoc* m_pDocument = nullptr;
     bool m_destroyed = false;
+    unsigned long m_framesDrawn = 0;
+    int m_appliedWidth = 0;
+    int m_appliedHeight = 0;
 };

@@ -1,0 +1,89 @@
+#include "platform/GLSurfaceWindow.h"
+
+#include <QCoreApplication>
+#include <QExposeEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QWheelEvent>
+#include <cstdio>
+
+#include "platform/SurfaceClient.h"
+
+namespace {
+const QEvent::Type kRepaintEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+unsigned KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    unsigned f = 0;
+    if (buttons & Qt::LeftButton) f |= kMouseLeftButton;
+    if (buttons & Qt::RightButton) f |= kMouseRightButton;
+    if (buttons & Qt::MiddleButton) f |= kMouseMiddleButton;
+    if (mods & Qt::ShiftModifier) f |= kMouseShift;
+    if (mods & Qt::ControlModifier) f |= kMouseControl;
+    return f;
+}
+
+Point ClientPoint(const QPointF& p) { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
+}  // namespace
+
+GLSurfaceWindow::GLSurfaceWindow(SurfaceClient* client) : m_client(client) {
+    setSurfaceType(QWindow::OpenGLSurface);
+}
+
+void GLSurfaceWindow::RequestRepaint() {
+    if (m_repaintPending) return;
+    m_repaintPending = true;
+    QCoreApplication::postEvent(this, new QEvent(kRepaintEvent));
+}
+
+bool GLSurfaceWindow::event(QEvent* e) {
+    if (e->type() == kRepaintEvent) {
+        // A synchronous paint since the request has already drawn what it asked for.
+        if (m_repaintPending && m_client && isExposed()) {
+            m_repaintPending = false;
+            m_client->OnSurfacePaint();
+        }
+        m_repaintPending = false;
+        return true;
+    }
+    return QWindow::event(e);
+}
+
+void GLSurfaceWindow::exposeEvent(QExposeEvent*) {
+    // Like an invalidated region: exposes that arrive together are painted once.
+    if (isExposed()) RequestRepaint();
+}
+
+void GLSurfaceWindow::resizeEvent(QResizeEvent* e) {
+    if (!m_client) return;
+    const qreal dpr = devicePixelRatio();
+    const QSize size(static_cast<int>(e->size().width() * dpr),
+                     static_cast<int>(e->size().height() * dpr));
+    // The window system repeats sizes that did not change; only a change is a resize.
+    if (size == m_lastSize) return;
+    m_lastSize = size;
+    m_client->OnSize(size.width(), size.height());
+}
+
+void GLSurfaceWindow::mousePressEvent(QMouseEvent* e) {
+    if (m_client && e->button() == Qt::LeftButton)
+        m_client->OnLButtonDown(KeyFlags(e->buttons(), e->modifiers()), ClientPoint(e->position()));
+}
+
+void GLSurfaceWindow::mouseReleaseEvent(QMouseEvent* e) {
+    if (m_client && e->button() == Qt::LeftButton)
+        m_client->OnLButtonUp(KeyFlags(e->buttons(), e->modifiers()), ClientPoint(e->position()));
+}
+
+void GLSurfaceWindow::mouseMoveEvent(QMouseEvent* e) {
+    if (m_client)
+        m_client->OnMouseMove(KeyFlags(e->buttons(), e->modifiers()), ClientPoint(e->position()));
+}
+
+void GLSurfaceWindow::wheelEvent(QWheelEvent* e) {
+    if (!m_client) return;
+    const QPointF global = e->globalPosition();
+    m_client->OnMouseWheel(KeyFlags(e->buttons(), e->modifiers()),
+                           static_cast<short>(e->angleDelta().y()),
+                           {static_cast<int>(global.x()), static_cast<int>(global.y())});
+    e->accept();
+}

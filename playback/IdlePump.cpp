@@ -1,0 +1,23 @@
+#include "playback/IdlePump.h"
+
+#include <QAbstractEventDispatcher>
+#include <QThread>
+#include <cstdio>
+
+IdlePump::IdlePump(std::function<bool()> onIdle, QObject* parent)
+    : QObject(parent), m_onIdle(std::move(onIdle)) {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
+    if (dispatcher)
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &IdlePump::OnAboutToBlock);
+}
+
+void IdlePump::OnAboutToBlock() {
+    // A modal loop opened from inside a frame must not paint another frame inside that one.
+    if (m_inIdle) return;
+    m_inIdle = true;
+    const bool again = m_onIdle();
+    m_inIdle = false;
+    if (again) {
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+    }
+}

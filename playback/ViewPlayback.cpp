@@ -1,0 +1,106 @@
+// The view's paint routine, the frame routine and the Execute commands.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <QMainWindow>
+#include <QStatusBar>
+#include <chrono>
+#include <thread>
+#include <cstdio>
+
+#include "app/PinzetApp.h"
+#include "panels/EnergyDlg.h"
+#include "platform/GLBinding.h"
+#include "platform/GLSurfaceWindow.h"
+#include "playback/PlaybackState.h"
+#include "playback/SimFrame.h"
+#include "res/CommandIds.h"
+#include "scene/Scene.h"
+#include "view/PinzetView.h"
+
+void CPinzetView::SetRunning(int bRun) {
+    m_bRunning = bRun;
+    if (CPinzetApp* app = CPinzetApp::Instance()) app->m_pAnimView = bRun ? this : nullptr;
+}
+
+void CPinzetView::RedrawNow() {
+    if (m_destroyed || !m_surface->isExposed()) return;
+    OnSurfacePaint();
+}
+
+void CPinzetView::OnDraw() {
+    if (m_destroyed) return;
+    m_surface->ValidateRepaint();
+    if (!MakeCurrent(m_hRC, m_surface)) return;
+    NavigationStep();
+    SwapBuffers(m_hRC, m_surface);
+    ReleaseCurrent();
+}
+
+void CPinzetView::RenderFrame() {
+    const HoldInputs holds = {m_bFirstFrame, m_bHoldFrame,           m_bZoomFly,
+                              m_bZoomReset,  g_playback.speedPanelOpen, g_playback.stopRequested,
+                              m_bRotateSelect};
+    if (HoldApplies(holds))
+        SetRunning(0);
+    else
+        ReadSimFrame();
+    m_bHoldFrame = 0;
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[3] > 0) m_dAspect = static_cast<double>(viewport[2]) / viewport[3];
+    gluPerspective(m_dFovy, m_dAspect, 1.0, 100.0);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(m_eye.x, m_eye.y, m_eye.z, m_center.x, m_center.y, m_center.z, 0.0, 1.0, 0.0);
+
+    DrawScene();
+
+    if (m_bFirstFrame)
+        OnInformationDialog();
+    else if (m_pInfoDlg != nullptr && m_pInfoDlg->m_bOpen)
+        m_pInfoDlg->RefreshFields();
+
+    if (g_playback.frameDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_playback.frameDelayMs));
+    m_bFirstFrame = 0;
+    ++m_framesDrawn;
+}
+
+void CPinzetView::OnStart() {
+    SetRunning(1);
+    g_playback.stopRequested = 0;
+}
+
+void CPinzetView::OnStop() { SetRunning(0); }
+
+void CPinzetView::OnRestart() {
+    CloseSimFile();
+    OpenSimFile();
+    if (SimFileOpenError() != 0) {
+        if (auto* frame = qobject_cast<QMainWindow*>(window()))
+            frame->statusBar()->showMessage(QString::fromStdString(SimFileOpenErrorMessage()));
+    }
+    SetRunning(1);
+    g_playback.stopRequested = 0;
+    Invalidate();
+}
+
+void CPinzetView::OnUpdateStart(CommandState& state) { state.checked = m_bRunning != 0; }
+
+void CPinzetView::OnUpdateStop(CommandState& state) { state.checked = m_bRunning == 0; }
+
+std::span<const CommandEntry<CPinzetView>> CPinzetView::PlaybackCommands() {
+    static const CommandEntry<CPinzetView> map[] = {
+        {cmd::kStart, &CPinzetView::OnStart, &CPinzetView::OnUpdateStart},
+        {cmd::kStop, &CPinzetView::OnStop, &CPinzetView::OnUpdateStop},
+        {cmd::kRestart, &CPinzetView::OnRestart, nullptr},
+    };
+    return map;
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test; under Xvfb when there is no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja ${CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j"$(nproc)"
+run_ctest() { ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"; }
+if [ -n "${DISPLAY:-}" ]; then
+  run_ctest "$@"
+else
+  export -f run_ctest; export build
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'run_ctest "$@"' _ "$@"
+fi

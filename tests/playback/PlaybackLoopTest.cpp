@@ -1,0 +1,187 @@
+// The playback loop through the real main window: the idle pump, holds, Start/Stop/Restart.
+#include <QAction>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "app/MainFrame.h"
+#include "app/PinzetApp.h"
+#include "playback/PlaybackState.h"
+#include "playback/SimFrame.h"
+#include "res/CommandIds.h"
+#include "support/GuiTestSupport.h"
+#include "view/PinzetView.h"
+
+using namespace testing_support;
+
+namespace {
+// Records numbered 1..n in value 0.
+QByteArray NumberedRecords(int n) {
+    QByteArray text;
+    for (int k = 1; k <= n; ++k) text += RecordLine({float(k), 0.1f * k, 0.2f * k, float(k)});
+    return text;
+}
+int Record() { return static_cast<int>(g_simFrame.value[0]); }
+CPinzetApp* App() { return CPinzetApp::Instance(); }
+bool PumpMatchesRunning() { return (App()->m_pAnimView == View()) == (View()->m_bRunning == 1); }
+}  // namespace
+
+class PlaybackLoopTest : public QObject {
+    Q_OBJECT
+    CMainFrame* frame = nullptr;
+    CPinzetView* view = nullptr;
+
+private slots:
+    void init() {
+        WriteSimFile(NumberedRecords(40));
+        frame = StartMainWindow();
+        QVERIFY(frame);
+        view = View();
+    }
+    void cleanup() { CloseMainWindow(); }
+
+    void firstPaintReadsRecordOneAndLeavesPlaybackStopped() {
+        QCOMPARE(view->m_bFirstFrame, 0);
+        QCOMPARE(view->m_bRunning, 0);
+        QCOMPARE(App()->m_pAnimView, nullptr);
+        QCOMPARE(Record(), 1);
+        QCOMPARE(g_simFrame.value[3], 1.0f);
+        frame->UpdateCommandStates();
+        QVERIFY(frame->Action(cmd::kStop)->isChecked());
+        QVERIFY(!frame->Action(cmd::kStart)->isChecked());
+    }
+
+    void startAdvancesOneRecordPerIdleFrame() {
+        const int record0 = Record();
+        const long frames0 = PaintedFrames();
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(view->m_bRunning);
+        QCOMPARE(App()->m_pAnimView, view);
+        QVERIFY(frame->Action(cmd::kStart)->isChecked());
+        QVERIFY(RunFrames(10));
+        frame->RouteCommand(cmd::kStop);
+        QCOMPARE(long(Record() - record0), PaintedFrames() - frames0);
+        QVERIFY(PaintedFrames() - frames0 >= 10);
+        QVERIFY(frame->Action(cmd::kStop)->isChecked());
+    }
+
+    void menuStopStopsButARepaintWithoutHoldStillAdvances() {
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(RunFrames(3));
+        frame->RouteCommand(cmd::kStop);
+        QCOMPARE(App()->m_pAnimView, nullptr);
+        const int stopped = Record();
+        const long frames = PaintedFrames();
+        QVERIFY2(!RunUntil([&] { return PaintedFrames() > frames; }, 300), "the pump is off");
+        view->Invalidate();
+        QVERIFY(RunUntil([&] { return PaintedFrames() == frames + 1; }));
+        QCOMPARE(Record(), stopped + 1);
+        QCOMPARE(view->m_bRunning, 0);
+    }
+
+    void resizeHoldsTheNextFrameAndStops() {
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(RunFrames(3));
+        view->OnSize(640, 400);
+        QCOMPARE(view->m_bHoldFrame, 1);
+        const int held = Record();
+        QVERIFY(RunUntil([&] { return view->m_bRunning == 0; }));
+        QCOMPARE(Record(), held);
+        QCOMPARE(view->m_bHoldFrame, 0);
+        QVERIFY(PumpMatchesRunning());
+
+        // A real resize of the window does the same while running.
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(RunFrames(2));
+        const double aspect = view->m_dAspect;
+        frame->resize(frame->width() + 120, frame->height() - 60);
+        QVERIFY(RunUntil([&] { return view->m_bRunning == 0; }));
+        QVERIFY(view->m_dAspect != aspect);
+    }
+
+    void restartMakesTheNextReadReturnRecordOne() {
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(RunFrames(6));
+        QVERIFY(Record() > 3);
+        frame->RouteCommand(cmd::kRestart);
+        QVERIFY(view->m_bRunning);
+        QCOMPARE(g_playback.stopRequested, 0);
+        frame->RouteCommand(cmd::kStop);
+        const long frames = PaintedFrames();
+        QVERIFY(RunUntil([&] { return PaintedFrames() > frames; }));
+        QCOMPARE(Record(), 1);
+        QCOMPARE(view->m_bFirstFrame, 0);
+    }
+
+    void pastTheLastRecordTheLastStaysAndThePumpRuns() {
+        CloseMainWindow();
+        WriteSimFile(NumberedRecords(5));
+        frame = StartMainWindow();
+        view = View();
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(RunFrames(30));
+        QCOMPARE(Record(), 5);
+        QCOMPARE(g_simFrame.value[3], 5.0f);
+        QVERIFY(view->m_bRunning);
+        QVERIFY2(RunFrames(5), "the pump keeps repainting at the end of the file");
+    }
+
+    void pumpIsRegisteredExactlyWhileRunning() {
+        const int commands[] = {cmd::kStart,   cmd::kStop,    cmd::kStop,   cmd::kRestart,
+                                cmd::kStart,   cmd::kStart,   cmd::kStop,   cmd::kRestart};
+        for (int id : commands) {
+            frame->RouteCommand(id);
+            QVERIFY2(PumpMatchesRunning(), qPrintable(QString::number(id)));
+            RunFrames(2, 2000);
+            QVERIFY2(PumpMatchesRunning(), qPrintable(QString::number(id)));
+        }
+        g_playback.stopRequested = 1;  // a hold: the next frame unregisters the view
+        QVERIFY(RunUntil([&] { return view->m_bRunning == 0; }));
+        QVERIFY(PumpMatchesRunning());
+    }
+
+    void stopRequestHoldsUntilStart() {
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(RunFrames(2));
+        g_playback.stopRequested = 1;
+        QVERIFY(RunUntil([&] { return view->m_bRunning == 0; }));
+        const int held = Record();
+        view->Invalidate();
+        QVERIFY(RunFrames(1));
+        QCOMPARE(Record(), held);
+        frame->RouteCommand(cmd::kStart);
+        QCOMPARE(g_playback.stopRequested, 0);
+        QVERIFY(RunFrames(1));
+        QVERIFY(Record() > held);
+    }
+
+    void aDestroyedViewIsNeverRepainted() {
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(RunFrames(2));
+        CloseMainWindow();
+        QCOMPARE(App()->m_pAnimView, nullptr);
+        QVERIFY(!App()->OnIdle(0));
+        RunUntil([] { return false; }, 200);  // the loop idles without touching the old view
+        WriteSimFile(NumberedRecords(40));
+        frame = StartMainWindow();
+        QVERIFY(frame);
+        view = View();
+    }
+
+    void framePauseAppliesToEveryFrame() {
+        g_playback.frameDelayMs = 40;
+        frame->RouteCommand(cmd::kStart);
+        QElapsedTimer clock;
+        clock.start();
+        const long frames0 = PaintedFrames();
+        QVERIFY(RunFrames(5));
+        const long frames = PaintedFrames() - frames0;
+        frame->RouteCommand(cmd::kStop);
+        // A lower bound only: every frame sleeps at least the pause.
+        QVERIFY2(clock.elapsed() >= 40 * (frames - 1),
+                 qPrintable(QString("%1 ms for %2 frames").arg(clock.elapsed()).arg(frames)));
+        g_playback.frameDelayMs = 0;
+    }
+};
+
+TACTILO_GUI_TEST_MAIN(PlaybackLoopTest)
+#include "PlaybackLoopTest.moc"

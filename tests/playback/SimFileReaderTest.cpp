@@ -1,0 +1,221 @@
+// The gl.dat reader on small files, by the rules of formatted input.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "playback/SimFrame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SimFileReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("tactilo-reader-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+        g_simFrame = {};
+    }
+    void TearDown() override {
+        CloseSimFile();
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    static void Write(const std::string& text) {
+        std::ofstream(kSimFileName, std::ios::binary) << text;
+    }
+    // A record whose value k is base + k, written on one line.
+    static std::string Record(int base, int count = kSimFrameValueCount, const char* end = "\n") {
+        std::string s;
+        for (int k = 0; k < count; ++k) s += (k ? " " : "") + std::to_string(base + k);
+        return s + end;
+    }
+    static std::vector<float> Current() {
+        return std::vector<float>(g_simFrame.value, g_simFrame.value + kSimFrameValueCount);
+    }
+    static std::vector<float> Expected(int base) {
+        std::vector<float> v;
+        for (int k = 0; k < kSimFrameValueCount; ++k) v.push_back(static_cast<float>(base + k));
+        return v;
+    }
+
+    fs::path dir_, old_;
+};
+
+TEST_F(SimFileReader, ReadsOneRecordPerCallInFileOrder) {
+    Write(Record(0) + Record(100) + Record(200));
+    OpenSimFile();
+    ASSERT_NE(g_pSimFile, nullptr);
+    EXPECT_EQ(SimFileOpenError(), 0);
+    for (int base : {0, 100, 200}) {
+        ReadSimFrame();
+        EXPECT_EQ(Current(), Expected(base)) << "record starting at " << base;
+    }
+}
+
+TEST_F(SimFileReader, EmptyFileLeavesEveryValueZero) {
+    Write("");
+    OpenSimFile();
+    for (int i = 0; i < 3; ++i) ReadSimFrame();
+    EXPECT_EQ(Current(), std::vector<float>(kSimFrameValueCount, 0.0f));
+}
+
+TEST_F(SimFileReader, LineStructureCarriesNoMeaning) {
+    // Two records on one line, then one record spread over several lines with blank lines
+    // and tabs, then CR LF line ends: all read as the one-line layout.
+    std::string spread;
+    for (int k = 0; k < kSimFrameValueCount; ++k) spread += std::to_string(200 + k) + (k % 5 == 4 ? "\n\n" : "\t");
+    std::string crlf = Record(300, kSimFrameValueCount, "\r\n") + Record(400, kSimFrameValueCount, "\r\n");
+    Write(Record(0, kSimFrameValueCount, " ") + Record(100) + spread + "\n" + crlf);
+    OpenSimFile();
+    for (int base : {0, 100, 200, 300, 400}) {
+        ReadSimFrame();
+        EXPECT_EQ(Current(), Expected(base)) << "record starting at " << base;
+    }
+}
+
+TEST_F(SimFileReader, ShortAndLongLinesShiftTheFollowingRecords) {
+    // 20 numbers: the 21st value comes from the next line. 22 numbers: the last one becomes
+    // value 0 of the next record.
+    Write(Record(0, 20) + Record(1000) + Record(2000, 22) + Record(3000));
+    OpenSimFile();
+    ReadSimFrame();
+    std::vector<float> first = Expected(0);
+    first[20] = 1000;
+    EXPECT_EQ(Current(), first);
+    ReadSimFrame();
+    EXPECT_EQ(Current()[0], 1001);
+    EXPECT_EQ(Current()[19], 1020);
+    EXPECT_EQ(Current()[20], 2000);
+}
+
+TEST_F(SimFileReader, LongLineMakesItsLastNumberValueZeroOfTheNext) {
+    Write(Record(0, 22) + Record(100));
+    OpenSimFile();
+    ReadSimFrame();
+    EXPECT_EQ(Current(), Expected(0));
+    ReadSimFrame();
+    EXPECT_EQ(Current()[0], 21);
+    EXPECT_EQ(Current()[1], 100);
+}
+
+TEST_F(SimFileReader, ReadsAfterTheEndKeepTheLastRecord) {
+    Write(Record(0) + Record(100));
+    OpenSimFile();
+    for (int i = 0; i < 5; ++i) ReadSimFrame();
+    EXPECT_EQ(Current(), Expected(100));
+}
+
+TEST_F(SimFileReader, FileEndingInsideARecordStoresWhatWasRead) {
+    Write(Record(0) + "7 8 9");
+    OpenSimFile();
+    ReadSimFrame();
+    ReadSimFrame();
+    std::vector<float> v = Expected(0);
+    v[0] = 7, v[1] = 8, v[2] = 9;
+    EXPECT_EQ(Current(), v);
+}
+
+TEST_F(SimFileReader, LetterStopsAllFurtherReading) {
+    Write(Record(0) + "1 2 x 4 5\n" + Record(100));
+    OpenSimFile();
+    ReadSimFrame();
+    ReadSimFrame();
+    std::vector<float> v = Expected(0);
+    v[0] = 1, v[1] = 2;
+    EXPECT_EQ(Current(), v);
+    for (int i = 0; i < 3; ++i) ReadSimFrame();
+    EXPECT_EQ(Current(), v) << "every later read fails at the same character";
+}
+
+TEST_F(SimFileReader, NumberSyntaxOfFormattedInput) {
+    struct Case {
+        const char* text;
+        float value0;
+        float value1;
+    };
+    const Case cases[] = {
+        {"-2.5e1 +3", -25.0f, 3.0f},
+        {"1.5-2", 1.5f, -2.0f},
+        {"1E2 .5", 100.0f, 0.5f},
+        {"0.1234567891 2", 0.12345679f, 2.0f},
+        {"-0 1e-3", -0.0f, 0.001f},
+    };
+    for (const Case& c : cases) {
+        Write(std::string(c.text) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+        OpenSimFile();
+        ReadSimFrame();
+        CloseSimFile();
+        EXPECT_FLOAT_EQ(g_simFrame.value[0], c.value0) << c.text;
+        EXPECT_FLOAT_EQ(g_simFrame.value[1], c.value1) << c.text;
+    }
+}
+
+TEST_F(SimFileReader, ReopeningReadsTheFirstRecordAgain) {
+    Write(Record(0) + Record(100) + Record(200));
+    OpenSimFile();
+    ReadSimFrame();
+    ReadSimFrame();
+    CloseSimFile();
+    OpenSimFile();
+    EXPECT_EQ(Current(), Expected(100)) << "the record survives until the next read";
+    ReadSimFrame();
+    EXPECT_EQ(Current(), Expected(0));
+}
+
+TEST_F(SimFileReader, FailedOpenIsReportedAndNeverReadOrClosed) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int error;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, ENOENT},
+        {"a directory", [] { fs::create_directory(kSimFileName); }, EISDIR},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(kSimFileName);
+        c.make();
+        g_simFrame.value[3] = 42.0f;
+        OpenSimFile();
+        EXPECT_EQ(g_pSimFile, nullptr) << c.what;
+        EXPECT_EQ(SimFileOpenError(), c.error) << c.what;
+        const std::string message = SimFileOpenErrorMessage();
+        EXPECT_NE(message.find((fs::current_path() / kSimFileName).string()), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(std::strerror(c.error)), std::string::npos) << message;
+        ReadSimFrame();
+        CloseSimFile();
+        EXPECT_EQ(g_simFrame.value[3], 42.0f) << c.what;
+    }
+    fs::remove_all(kSimFileName);
+    Write(Record(0));
+    OpenSimFile();
+    EXPECT_EQ(SimFileOpenError(), 0);
+    ReadSimFrame();
+    EXPECT_EQ(Current(), Expected(0));
+}
+
+TEST_F(SimFileReader, UnreadableFileIsReported) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    Write(Record(0));
+    fs::permissions(kSimFileName, fs::perms::none);
+    OpenSimFile();
+    EXPECT_EQ(g_pSimFile, nullptr);
+    EXPECT_EQ(SimFileOpenError(), EACCES);
+}
+
+}  // namespace

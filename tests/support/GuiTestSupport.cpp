@@ -1,0 +1,101 @@
+#include "support/GuiTestSupport.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+
+#include "app/MainFrame.h"
+#include "app/PinzetApp.h"
+#include "playback/PlaybackState.h"
+#include "playback/SimFrame.h"
+#include "view/PinzetView.h"
+
+namespace testing_support {
+
+void WriteSimFile(const QByteArray& text) {
+    QFile f(QString::fromLatin1(kSimFileName));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write gl.dat");
+    f.write(text);
+}
+
+void RemoveSimFile() { QFile::remove(QString::fromLatin1(kSimFileName)); }
+
+QByteArray RecordLine(std::initializer_list<float> values) {
+    QByteArray line;
+    int i = 0;
+    for (float v : values) {
+        if (i++) line += ' ';
+        line += QByteArray::number(v, 'g', 9);
+    }
+    for (; i < kSimFrameValueCount; ++i) line += " 0";
+    return line + '\n';
+}
+
+CMainFrame* StartMainWindow() {
+    CPinzetApp* app = CPinzetApp::Instance();
+    if (!app->InitInstance()) return nullptr;
+    CPinzetView* view = View();
+    if (!RunUntil([view] { return view->m_bFirstFrame == 0; })) return nullptr;
+    return app->MainFrame();
+}
+
+void CloseMainWindow() {
+    CPinzetApp::Instance()->CloseMainWindow();
+    CloseSimFile();
+    g_simFrame = {};
+    g_playback = {};
+}
+
+CPinzetView* View() {
+    CMainFrame* frame = CPinzetApp::Instance()->MainFrame();
+    return frame ? frame->GetActiveView() : nullptr;
+}
+
+bool RunUntil(const std::function<bool()>& cond, int timeoutMs) {
+    if (cond()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (cond()) loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return cond();
+}
+
+bool RunFrames(int n, int timeoutMs) {
+    CPinzetView* view = View();
+    const unsigned long target = view->FramesDrawn() + static_cast<unsigned long>(n);
+    return RunUntil([view, target] { return view->FramesDrawn() >= target; }, timeoutMs);
+}
+
+long PaintedFrames() { return static_cast<long>(View()->FramesDrawn()); }
+
+QImage GrabWindow(QWindow* window) {
+    QScreen* screen = window->screen();
+    return screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace testing_support
+
+int RunGuiTestSuite(int argc, char** argv, QObject* suite) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    CPinzetApp app(argc, argv);
+    QTemporaryDir work;
+    if (!work.isValid() || !QDir::setCurrent(work.path())) {
+        std::fprintf(stderr, "cannot make a working directory\n");
+        return 1;
+    }
+    const int failed = QTest::qExec(suite, argc, argv);
+    app.CloseMainWindow();
+    QDir::setCurrent(QDir::tempPath());
+    return failed;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class CMainFrame;
+class CPinzetView;
+class QWindow;
+
+namespace testing_support {
+
+// Writes gl.dat with the given text into the test's working directory (a fresh temporary
+// directory chosen by the test main).
+void WriteSimFile(const QByteArray& text);
+// Removes gl.dat from the working directory.
+void RemoveSimFile();
+// A record line of 21 numbers with value 0 = first and every other value = fill, or as given.
+QByteArray RecordLine(std::initializer_list<float> values);
+
+// Starts the real main window through the application's start-up and waits until the view has
+// drawn its first frame. Returns null if start-up failed.
+CMainFrame* StartMainWindow();
+// Closes it and puts the process-wide playback state back to its start values.
+void CloseMainWindow();
+CPinzetView* View();
+
+// Runs a real event loop (so the idle pump runs) until cond holds or timeoutMs passes.
+bool RunUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+// Runs a real event loop until the view has painted n more frames.
+bool RunFrames(int n, int timeoutMs = 10000);
+// Frames painted by the view since start (counted by the paint routine's frame routine).
+long PaintedFrames();
+
+// What the window system shows of a window right now (what a user sees).
+QImage GrabWindow(QWindow* window);
+
+}  // namespace testing_support
+
+// A QtTest main that runs the suite inside the real application object, in a fresh
+// temporary working directory.
+int RunGuiTestSuite(int argc, char** argv, QObject* suite);
+
+#define TACTILO_GUI_TEST_MAIN(SuiteClass)                 \
+    int main(int argc, char** argv) {                     \
+        SuiteClass suite;                                 \
+        return RunGuiTestSuite(argc, argv, &suite);       \
+    }

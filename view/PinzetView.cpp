@@ -1,0 +1,145 @@
+#include "view/PinzetView.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <QOpenGLContext>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "app/PinzetApp.h"
+#include "platform/GLBinding.h"
+#include "platform/GLSurfaceWindow.h"
+#include "playback/SimFrame.h"
+
+namespace {
+const GLfloat kLight0Position[4] = {-10.0f, -30.0f, 10.0f, 1.0f};
+const GLfloat kLight1Position[4] = {10.0f, -30.0f, -10.0f, 1.0f};
+}  // namespace
+
+CPinzetView::CPinzetView(QWidget* parent) : QWidget(parent) {
+    // The GL window covers the whole view, so nothing of the widget itself is ever painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_surface = new GLSurfaceWindow(this);
+    RequestPixelFormat(m_surface);
+    m_container = QWidget::createWindowContainer(m_surface, this);
+    m_container->setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_container);
+}
+
+CPinzetView::~CPinzetView() {
+    OnDestroy();
+    delete m_pPalette;
+    m_pPalette = nullptr;
+}
+
+bool CPinzetView::PreCreateWindow() {
+    OpenSimFile();
+    return true;
+}
+
+int CPinzetView::OnCreate() {
+    // The native windows must exist before a context can be bound to them.
+    m_container->winId();
+    m_surface->create();
+    std::string reason;
+    m_hRC = CreateRenderingContext(m_surface, &reason);
+    if (m_hRC == nullptr) {
+        std::fprintf(stderr, "tactilo: cannot start: %s\n", reason.c_str());
+        return -1;
+    }
+    (void)SetupPalette();
+    return 0;
+}
+
+void CPinzetView::OnInitialUpdate() {
+    if (MakeCurrent(m_hRC, m_surface)) ReleaseCurrent();
+}
+
+void CPinzetView::OnDestroy() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    // The pump must never repaint a view that is going away.
+    if (CPinzetApp* app = CPinzetApp::Instance(); app && app->m_pAnimView == this) SetRunning(0);
+    if (m_surface) m_surface->Detach();
+    ReleaseCurrent();
+    if (m_hRC != nullptr) {
+        DeleteContext(m_hRC);
+        m_hRC = nullptr;
+    }
+}
+
+bool CPinzetView::SetupPalette() {
+    LogicalPalette table;
+    if (!BuildLogicalPalette(DescribePixelFormat(m_surface, m_hRC), table)) return false;
+    delete m_pPalette;
+    m_pPalette = new CPalette(table);
+    return true;
+}
+
+bool CPinzetView::OnQueryNewPalette() {
+    // X visuals that need a palette get their colormap from the window system; nothing changes
+    // here that would need a repaint.
+    return true;
+}
+
+void CPinzetView::OnPaletteChanged(const void* changedBy) {
+    if (changedBy == this) return;
+    OnQueryNewPalette();
+}
+
+void CPinzetView::SetupGLState() {
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glLightfv(GL_LIGHT0, GL_POSITION, kLight0Position);
+    glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
+}
+
+void CPinzetView::OnSize(int cx, int cy) {
+    if (cx <= 0 || cy <= 0) return;
+    if (!MakeCurrent(m_hRC, m_surface)) return;
+    SetupGLState();
+    m_bHoldFrame = 1;
+    m_dAspect = static_cast<double>(cx) / static_cast<double>(cy);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(m_dFovy, m_dAspect, 1.0, 100.0);
+    glViewport(0, 0, cx, cy);
+    ReleaseCurrent();
+    m_appliedWidth = cx;
+    m_appliedHeight = cy;
+}
+
+void CPinzetView::OnSurfacePaint() {
+    // A size the window system reported before the window could take a context is applied now.
+    const qreal dpr = m_surface->devicePixelRatio();
+    const int cx = static_cast<int>(m_surface->width() * dpr);
+    const int cy = static_cast<int>(m_surface->height() * dpr);
+    if (cx != m_appliedWidth || cy != m_appliedHeight) OnSize(cx, cy);
+    OnDraw();
+}
+
+void CPinzetView::Invalidate() {
+    if (!m_destroyed) m_surface->RequestRepaint();
+}
+
+bool CPinzetView::OnCommand(int id) {
+    return DispatchCommand(PlaybackCommands(), *this, id) ||
+           DispatchCommand(NavigationCommands(), *this, id) ||
+           DispatchCommand(PanelCommands(), *this, id);
+}
+
+bool CPinzetView::OnUpdateCommand(int id, CommandState& state) {
+    return DispatchUpdate(PlaybackCommands(), *this, id, state) ||
+           DispatchUpdate(NavigationCommands(), *this, id, state) ||
+           DispatchUpdate(PanelCommands(), *this, id, state);
+}
