@@ -32,7 +32,9 @@ Display* XDisplay() {
 }
 }  // namespace
 
-void RequestPixelFormat(QWindow* surface) { surface->setFormat(RequestedFormat()); }
+void RequestPixelFormat(QWindow* surface) {
+    surface->setFormat(RequestedFormat());
+}
 
 QOpenGLContext* CreateRenderingContext(QWindow* surface, std::string* reason) {
     auto* rc = new QOpenGLContext;
@@ -64,7 +66,9 @@ void SwapBuffers(QOpenGLContext* rc, QWindow* surface) {
     if (rc && surface) rc->swapBuffers(surface);
 }
 
-void DeleteContext(QOpenGLContext* rc) { delete rc; }
+void DeleteContext(QOpenGLContext* rc) {
+    delete rc;
+}
 
 PixelFormatDescription DescribePixelFormat(QWindow* surface, QOpenGLContext* rc) {
     PixelFormatDescription d = {};
@@ -78,7 +82,8 @@ PixelFormatDescription DescribePixelFormat(QWindow* surface, QOpenGLContext* rc)
     if (dpy && surface->handle()) {
         XWindowAttributes attrs;
         if (XGetWindowAttributes(dpy, static_cast<Window>(surface->winId()), &attrs) &&
-            attrs.visual && (attrs.visual->c_class == PseudoColor || attrs.visual->c_class == GrayScale))
+            attrs.visual &&
+            (attrs.visual->c_class == PseudoColor || attrs.visual->c_class == GrayScale))
             d.flags |= kPfdNeedPalette;
     }
     return d;

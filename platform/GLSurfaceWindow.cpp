@@ -22,7 +22,9 @@ unsigned KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     return f;
 }
 
-Point ClientPoint(const QPointF& p) { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
+Point ClientPoint(const QPointF& p) {
+    return {static_cast<int>(p.x()), static_cast<int>(p.y())};
+}
 }  // namespace
 
 GLSurfaceWindow::GLSurfaceWindow(SurfaceClient* client) : m_client(client) {

@@ -6,9 +6,11 @@
 
 IdlePump::IdlePump(std::function<bool()> onIdle, QObject* parent)
     : QObject(parent), m_onIdle(std::move(onIdle)) {
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
+    QAbstractEventDispatcher* dispatcher =
+        QAbstractEventDispatcher::instance(QThread::currentThread());
     if (dispatcher)
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &IdlePump::OnAboutToBlock);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &IdlePump::OnAboutToBlock);
 }
 
 void IdlePump::OnAboutToBlock() {

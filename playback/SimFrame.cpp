@@ -48,7 +48,9 @@ void CloseSimFile() {
     g_pSimFile = nullptr;
 }
 
-int SimFileOpenError() { return g_simFileOpenError; }
+int SimFileOpenError() {
+    return g_simFileOpenError;
+}
 
 std::string SimFileOpenErrorMessage() {
     std::error_code ec;

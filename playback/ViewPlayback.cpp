@@ -5,8 +5,8 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <chrono>
-#include <thread>
 #include <cstdio>
+#include <thread>
 
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
@@ -38,8 +38,12 @@ void CPinzetView::OnDraw() {
 }
 
 void CPinzetView::RenderFrame() {
-    const HoldInputs holds = {m_bFirstFrame, m_bHoldFrame,           m_bZoomFly,
-                              m_bZoomReset,  g_playback.speedPanelOpen, g_playback.stopRequested,
+    const HoldInputs holds = {m_bFirstFrame,
+                              m_bHoldFrame,
+                              m_bZoomFly,
+                              m_bZoomReset,
+                              g_playback.speedPanelOpen,
+                              g_playback.stopRequested,
                               m_bRotateSelect};
     if (HoldApplies(holds))
         SetRunning(0);
@@ -78,7 +82,9 @@ void CPinzetView::OnStart() {
     g_playback.stopRequested = 0;
 }
 
-void CPinzetView::OnStop() { SetRunning(0); }
+void CPinzetView::OnStop() {
+    SetRunning(0);
+}
 
 void CPinzetView::OnRestart() {
     CloseSimFile();
@@ -92,9 +98,13 @@ void CPinzetView::OnRestart() {
     Invalidate();
 }
 
-void CPinzetView::OnUpdateStart(CommandState& state) { state.checked = m_bRunning != 0; }
+void CPinzetView::OnUpdateStart(CommandState& state) {
+    state.checked = m_bRunning != 0;
+}
 
-void CPinzetView::OnUpdateStop(CommandState& state) { state.checked = m_bRunning == 0; }
+void CPinzetView::OnUpdateStop(CommandState& state) {
+    state.checked = m_bRunning == 0;
+}
 
 std::span<const CommandEntry<CPinzetView>> CPinzetView::PlaybackCommands() {
     static const CommandEntry<CPinzetView> map[] = {

@@ -11,11 +11,7 @@
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
-
-namespace {
-const GLfloat kLight0Position[4] = {-10.0f, -30.0f, 10.0f, 1.0f};
-const GLfloat kLight1Position[4] = {10.0f, -30.0f, -10.0f, 1.0f};
-}  // namespace
+#include "view/GLState.h"
 
 CPinzetView::CPinzetView(QWidget* parent) : QWidget(parent) {
     // The GL window covers the whole view, so nothing of the widget itself is ever painted.
@@ -92,17 +88,7 @@ void CPinzetView::OnPaletteChanged(const void* changedBy) {
     OnQueryNewPalette();
 }
 
-void CPinzetView::SetupGLState() {
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHT1);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glLightfv(GL_LIGHT0, GL_POSITION, kLight0Position);
-    glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
-}
+void CPinzetView::SetupGLState() { ApplyFixedGLState(); }
 
 void CPinzetView::OnSize(int cx, int cy) {
     if (cx <= 0 || cy <= 0) return;

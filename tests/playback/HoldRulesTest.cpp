@@ -6,9 +6,9 @@ namespace {
 
 TEST(HoldRules, EachHoldStopsAFrameExceptTheFirst) {
     // One hold at a time, by its place in HoldInputs after firstFrame.
-    int HoldInputs::*holds[] = {&HoldInputs::holdFrame,      &HoldInputs::zoomFly,
-                                &HoldInputs::zoomReset,      &HoldInputs::speedPanelOpen,
-                                &HoldInputs::stopRequested,  &HoldInputs::rotateSelect};
+    int HoldInputs::*holds[] = {&HoldInputs::holdFrame,     &HoldInputs::zoomFly,
+                                &HoldInputs::zoomReset,     &HoldInputs::speedPanelOpen,
+                                &HoldInputs::stopRequested, &HoldInputs::rotateSelect};
     for (int i = 0; i < 6; ++i) {
         HoldInputs in = {};
         in.*holds[i] = 1;

@@ -1,11 +1,11 @@
 // Start-up and Restart when gl.dat cannot be opened: told once, plays on with zeros, and
 // Restart picks the file up once it is there.
 #include <QDir>
-#include <cerrno>
-#include <cstring>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
@@ -47,7 +47,8 @@ private slots:
         QMessageBox* box = OpenErrorBox(frame);
         QVERIFY(box);
         QVERIFY(box->isVisible());
-        QVERIFY2(box->text().contains(QDir::current().absoluteFilePath("gl.dat")), qPrintable(box->text()));
+        QVERIFY2(box->text().contains(QDir::current().absoluteFilePath("gl.dat")),
+                 qPrintable(box->text()));
         QVERIFY2(box->text().contains(reason), qPrintable(box->text()));
         QCOMPARE(g_pSimFile, nullptr);
 

@@ -20,9 +20,15 @@ QByteArray NumberedRecords(int n) {
     for (int k = 1; k <= n; ++k) text += RecordLine({float(k), 0.1f * k, 0.2f * k, float(k)});
     return text;
 }
-int Record() { return static_cast<int>(g_simFrame.value[0]); }
-CPinzetApp* App() { return CPinzetApp::Instance(); }
-bool PumpMatchesRunning() { return (App()->m_pAnimView == View()) == (View()->m_bRunning == 1); }
+int Record() {
+    return static_cast<int>(g_simFrame.value[0]);
+}
+CPinzetApp* App() {
+    return CPinzetApp::Instance();
+}
+bool PumpMatchesRunning() {
+    return (App()->m_pAnimView == View()) == (View()->m_bRunning == 1);
+}
 }  // namespace
 
 class PlaybackLoopTest : public QObject {
@@ -126,8 +132,8 @@ private slots:
     }
 
     void pumpIsRegisteredExactlyWhileRunning() {
-        const int commands[] = {cmd::kStart,   cmd::kStop,    cmd::kStop,   cmd::kRestart,
-                                cmd::kStart,   cmd::kStart,   cmd::kStop,   cmd::kRestart};
+        const int commands[] = {cmd::kStart, cmd::kStop,  cmd::kStop, cmd::kRestart,
+                                cmd::kStart, cmd::kStart, cmd::kStop, cmd::kRestart};
         for (int id : commands) {
             frame->RouteCommand(id);
             QVERIFY2(PumpMatchesRunning(), qPrintable(QString::number(id)));

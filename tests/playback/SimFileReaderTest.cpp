@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,8 +77,10 @@ TEST_F(SimFileReader, LineStructureCarriesNoMeaning) {
     // Two records on one line, then one record spread over several lines with blank lines
     // and tabs, then CR LF line ends: all read as the one-line layout.
     std::string spread;
-    for (int k = 0; k < kSimFrameValueCount; ++k) spread += std::to_string(200 + k) + (k % 5 == 4 ? "\n\n" : "\t");
-    std::string crlf = Record(300, kSimFrameValueCount, "\r\n") + Record(400, kSimFrameValueCount, "\r\n");
+    for (int k = 0; k < kSimFrameValueCount; ++k)
+        spread += std::to_string(200 + k) + (k % 5 == 4 ? "\n\n" : "\t");
+    std::string crlf =
+        Record(300, kSimFrameValueCount, "\r\n") + Record(400, kSimFrameValueCount, "\r\n");
     Write(Record(0, kSimFrameValueCount, " ") + Record(100) + spread + "\n" + crlf);
     OpenSimFile();
     for (int base : {0, 100, 200, 300, 400}) {
@@ -148,11 +150,8 @@ TEST_F(SimFileReader, NumberSyntaxOfFormattedInput) {
         float value1;
     };
     const Case cases[] = {
-        {"-2.5e1 +3", -25.0f, 3.0f},
-        {"1.5-2", 1.5f, -2.0f},
-        {"1E2 .5", 100.0f, 0.5f},
-        {"0.1234567891 2", 0.12345679f, 2.0f},
-        {"-0 1e-3", -0.0f, 0.001f},
+        {"-2.5e1 +3", -25.0f, 3.0f},           {"1.5-2", 1.5f, -2.0f},     {"1E2 .5", 100.0f, 0.5f},
+        {"0.1234567891 2", 0.12345679f, 2.0f}, {"-0 1e-3", -0.0f, 0.001f},
     };
     for (const Case& c : cases) {
         Write(std::string(c.text) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");

@@ -24,7 +24,9 @@ void WriteSimFile(const QByteArray& text) {
     f.write(text);
 }
 
-void RemoveSimFile() { QFile::remove(QString::fromLatin1(kSimFileName)); }
+void RemoveSimFile() {
+    QFile::remove(QString::fromLatin1(kSimFileName));
+}
 
 QByteArray RecordLine(std::initializer_list<float> values) {
     QByteArray line;
@@ -77,7 +79,9 @@ bool RunFrames(int n, int timeoutMs) {
     return RunUntil([view, target] { return view->FramesDrawn() >= target; }, timeoutMs);
 }
 
-long PaintedFrames() { return static_cast<long>(View()->FramesDrawn()); }
+long PaintedFrames() {
+    return static_cast<long>(View()->FramesDrawn());
+}
 
 QImage GrabWindow(QWindow* window) {
     QScreen* screen = window->screen();

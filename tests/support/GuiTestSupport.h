@@ -41,8 +41,8 @@ QImage GrabWindow(QWindow* window);
 // temporary working directory.
 int RunGuiTestSuite(int argc, char** argv, QObject* suite);
 
-#define TACTILO_GUI_TEST_MAIN(SuiteClass)                 \
-    int main(int argc, char** argv) {                     \
-        SuiteClass suite;                                 \
-        return RunGuiTestSuite(argc, argv, &suite);       \
+#define TACTILO_GUI_TEST_MAIN(SuiteClass)           \
+    int main(int argc, char** argv) {               \
+        SuiteClass suite;                           \
+        return RunGuiTestSuite(argc, argv, &suite); \
     }
