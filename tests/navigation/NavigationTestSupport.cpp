@@ -23,14 +23,20 @@ namespace navigation_test {
 QByteArray NumberedRecords(int n) {
     QByteArray text;
     for (int k = 1; k <= n; ++k) {
-        text += RecordLine({float(k), 0.01f * k, 0.1f + 0.01f * k, 2.0f * k, 5, 10, 10, 10, 5, 10,
-                            10, 0.02f, 0.02f, 0.02f, 0.02f, 0.02f, 0.02f, 0.02f, 0.05f, 0.1f,
-                            0.01f});
+        text += RecordLine({float(k), 0.01f * k, 0.1f + 0.01f * k,
+                            2.0f * k, 5,         10,
+                            10,       10,        5,
+                            10,       10,        0.02f,
+                            0.02f,    0.02f,     0.02f,
+                            0.02f,    0.02f,     0.02f,
+                            0.05f,    0.1f,      0.01f});
     }
     return text;
 }
 
-int Record() { return static_cast<int>(g_simFrame.value[0]); }
+int Record() {
+    return static_cast<int>(g_simFrame.value[0]);
+}
 
 bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height) {
     QWindow* surface = view->Surface();
@@ -54,7 +60,9 @@ void FillDepth(CPinzetView* view, float depth) {
     view->m_hRC->doneCurrent();
 }
 
-QVector3D ToQt(Vec3 v) { return QVector3D(float(v.x), float(v.y), float(v.z)); }
+QVector3D ToQt(Vec3 v) {
+    return QVector3D(float(v.x), float(v.y), float(v.z));
+}
 
 QVector3D ExpectedPick(const CPinzetView* view, QPoint client, float depth) {
     const QWindow* surface = view->Surface();
@@ -99,6 +107,8 @@ void SendWheel(QWindow* window, QPoint global) {
     QCoreApplication::sendEvent(window, &wheel);
 }
 
-QImage Grab(CPinzetView* view) { return GrabWindow(view->Surface()); }
+QImage Grab(CPinzetView* view) {
+    return GrabWindow(view->Surface());
+}
 
 }  // namespace navigation_test

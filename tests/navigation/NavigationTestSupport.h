@@ -35,8 +35,8 @@ QVector3D ToQt(Vec3 v);
 // Coordinates agree to within what single-precision depth and matrices allow.
 bool Near(QVector3D a, QVector3D b, float tolerance = 2e-3f);
 QByteArray Describe(QVector3D actual, QVector3D expected);
-#define QVERIFY_NEAR(actual, expected)                                                  \
-    QVERIFY2(::navigation_test::Near((actual), (expected)),                              \
+#define QVERIFY_NEAR(actual, expected)                      \
+    QVERIFY2(::navigation_test::Near((actual), (expected)), \
              ::navigation_test::Describe((actual), (expected)).constData())
 
 // A left-button release delivered straight to the window. Unlike QTest's, it runs no events
@@ -53,6 +53,8 @@ inline constexpr QRgb kBlue = 0xff0000ff;
 inline constexpr QRgb kYellow = 0xffffff00;
 inline constexpr QRgb kBlack = 0xff000000;
 // What an XOR of the yellow pen makes of a pixel.
-inline QRgb XorYellow(QRgb pixel) { return pixel ^ 0x00ffff00; }
+inline QRgb XorYellow(QRgb pixel) {
+    return pixel ^ 0x00ffff00;
+}
 
 }  // namespace navigation_test

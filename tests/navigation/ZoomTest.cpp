@@ -104,10 +104,10 @@ private slots:
         QTest::newRow("downward") << QPoint(100, 100) << QPoint(300, 200) << QPoint(200, 150)
                                   << 5.0;
         QTest::newRow("upward") << QPoint(300, 200) << QPoint(100, 100) << QPoint(200, 150) << 5.0;
-        QTest::newRow("up and right") << QPoint(100, 200) << QPoint(300, 100) << QPoint(200, 150)
-                                      << 5.0;
-        QTest::newRow("flat drag") << QPoint(100, 120) << QPoint(300, 120) << QPoint(200, 120)
-                                   << 20.0;
+        QTest::newRow("up and right")
+            << QPoint(100, 200) << QPoint(300, 100) << QPoint(200, 150) << 5.0;
+        QTest::newRow("flat drag")
+            << QPoint(100, 120) << QPoint(300, 120) << QPoint(200, 120) << 20.0;
     }
     void upwardDragAndClickAreMended() {
         QFETCH(QPoint, from);
@@ -255,8 +255,10 @@ private slots:
         glDisable(GL_SCISSOR_TEST);
         glClearDepth(1.0);
         const float at150 = view->ReadDepthAt(200, 150);
-        const float at149 = view->ReadDepthAt(200.9, 149.5);
+        const float at149 = view->ReadDepthAt(200, 149);
         const float at151 = view->ReadDepthAt(200, 151);
+        // The row is truncated after the subtraction: 400 - 149.5 reads row 250, not 251.
+        const float atHalf = view->ReadDepthAt(200.9, 149.5);
         // Client row 0 maps to window row 400, just outside: it reads as the background.
         const float atTop = view->ReadDepthAt(200, 0);
         double x = 0, y = 0, z = 0;
@@ -266,9 +268,11 @@ private slots:
         QVERIFY(qAbs(at150 - 0.25f) < 1e-6f);
         QVERIFY(qAbs(at149 - 0.5f) < 1e-6f);
         QVERIFY(qAbs(at151 - 0.75f) < 1e-6f);
+        QVERIFY(qAbs(atHalf - 0.25f) < 1e-6f);
         QCOMPARE(atTop, 1.0f);
         QVERIFY(!IsPickDepth(atTop));
-        QVERIFY_NEAR(QVector3D(float(x), float(y), float(z)), ExpectedPick(view, {200, 150}, 0.25f));
+        QVERIFY_NEAR(QVector3D(float(x), float(y), float(z)),
+                     ExpectedPick(view, {200, 150}, 0.25f));
     }
 
     void noRecordIsReadWhileZoomingAndPlaybackStaysStopped() {
