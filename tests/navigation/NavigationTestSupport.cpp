@@ -64,7 +64,7 @@ QVector3D ToQt(Vec3 v) {
     return QVector3D(float(v.x), float(v.y), float(v.z));
 }
 
-QVector3D ExpectedPick(const CPinzetView* view, QPoint client, float depth) {
+QVector3D ExpectedPick(const CPinzetView* view, QPointF client, float depth) {
     const QWindow* surface = view->Surface();
     const float w = float(surface->width());
     const float h = float(surface->height());

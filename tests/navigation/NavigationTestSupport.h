@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QVector3D>
 
 #include "view/ViewTypes.h"
@@ -30,7 +31,7 @@ void FillDepth(CPinzetView* view, float depth);
 
 // The world point under a client point at a window depth, for the camera the view draws with
 // now, worked out with Qt's own matrices.
-QVector3D ExpectedPick(const CPinzetView* view, QPoint client, float depth);
+QVector3D ExpectedPick(const CPinzetView* view, QPointF client, float depth);
 QVector3D ToQt(Vec3 v);
 // Coordinates agree to within what single-precision depth and matrices allow.
 bool Near(QVector3D a, QVector3D b, float tolerance = 2e-3f);

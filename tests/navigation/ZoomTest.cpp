@@ -239,40 +239,37 @@ private slots:
         }
     }
 
+    void depthIsReadFromTheRowViewportHeightMinusY_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<bool>("inside");
+        // Client row y is window row 400 - y, so client row 0 falls just outside the window
+        // and reads as the background; the bottom client row 400 is window row 0.
+        QTest::newRow("top row") << 200.0 << 0.0 << false;
+        QTest::newRow("second row") << 200.0 << 1.0 << true;
+        QTest::newRow("bottom row") << 200.0 << 400.0 << true;
+        QTest::newRow("below the window") << 200.0 << 401.0 << false;
+        // The row is truncated after the subtraction: 400 - 0.5 is row 399.
+        QTest::newRow("half a row down") << 200.0 << 0.5 << true;
+        QTest::newRow("last column") << 799.9 << 10.0 << true;
+        QTest::newRow("right of the window") << 800.0 << 10.0 << false;
+    }
     void depthIsReadFromTheRowViewportHeightMinusY() {
-        // Rows of the depth buffer count from the bottom: client row y is window row 400 - y.
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(bool, inside);
+        QCOMPARE(surface->width(), 800);
+        FillDepth(view, 0.25f);
         view->m_hRC->makeCurrent(surface);
-        glEnable(GL_SCISSOR_TEST);
-        const struct {
-            int row;
-            float depth;
-        } rows[] = {{250, 0.25f}, {251, 0.5f}, {249, 0.75f}};
-        for (const auto& r : rows) {
-            glScissor(0, r.row, surface->width(), 1);
-            glClearDepth(r.depth);
-            glClear(GL_DEPTH_BUFFER_BIT);
-        }
-        glDisable(GL_SCISSOR_TEST);
-        glClearDepth(1.0);
-        const float at150 = view->ReadDepthAt(200, 150);
-        const float at149 = view->ReadDepthAt(200, 149);
-        const float at151 = view->ReadDepthAt(200, 151);
-        // The row is truncated after the subtraction: 400 - 149.5 reads row 250, not 251.
-        const float atHalf = view->ReadDepthAt(200.9, 149.5);
-        // Client row 0 maps to window row 400, just outside: it reads as the background.
-        const float atTop = view->ReadDepthAt(200, 0);
-        double x = 0, y = 0, z = 0;
-        view->UnProjectPoint(200, 150, at150, &x, &y, &z);
+        const float depth = view->ReadDepthAt(x, y);
+        double X = 0, Y = 0, Z = 0;
+        view->UnProjectPoint(x, y, 0.25, &X, &Y, &Z);
         view->m_hRC->doneCurrent();
 
-        QVERIFY(qAbs(at150 - 0.25f) < 1e-6f);
-        QVERIFY(qAbs(at149 - 0.5f) < 1e-6f);
-        QVERIFY(qAbs(at151 - 0.75f) < 1e-6f);
-        QVERIFY(qAbs(atHalf - 0.25f) < 1e-6f);
-        QCOMPARE(atTop, 1.0f);
-        QVERIFY(!IsPickDepth(atTop));
-        QVERIFY_NEAR(QVector3D(float(x), float(y), float(z)),
-                     ExpectedPick(view, {200, 150}, 0.25f));
+        QCOMPARE(IsPickDepth(depth), inside);
+        if (inside) QVERIFY(qAbs(depth - 0.25f) < 1e-6f);
+        QVERIFY_NEAR(QVector3D(float(X), float(Y), float(Z)),
+                     ExpectedPick(view, QPointF(x, y), 0.25f));
     }
 
     void noRecordIsReadWhileZoomingAndPlaybackStaysStopped() {
