@@ -19,7 +19,7 @@ using namespace glrec;
 
 namespace {
 
-// The angle constants the solids are specified with, not the full-precision ones.
+// The angle constants the solids are built with, not the full-precision ones.
 constexpr double kPi = 3.141592;
 constexpr double kTwoPi = 6.283184;
 
