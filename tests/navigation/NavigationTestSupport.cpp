@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/MainFrame.h"
+#include "panels/EnergyDlg.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
 #include "support/GuiTestSupport.h"
@@ -45,6 +46,13 @@ bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height) {
     // Draw once at the new size, so that the hold the resize sets is spent.
     view->Invalidate();
     return RunUntil([view] { return view->m_bHoldFrame == 0; }) && Settle(view);
+}
+
+bool HidePanel(CPinzetView* view) {
+    if (!view->m_pInfoDlg || !view->m_pInfoDlg->isVisible()) return true;
+    const unsigned long frames = view->FramesDrawn();
+    view->m_pInfoDlg->hide();
+    return RunUntil([&] { return view->FramesDrawn() > frames; }) && Settle(view);
 }
 
 bool Settle(CPinzetView* view) {
@@ -109,6 +117,21 @@ void SendWheel(QWindow* window, QPoint global) {
 
 QImage Grab(CPinzetView* view) {
     return GrabWindow(view->Surface());
+}
+
+QPoint ObjectOnScreen(const QImage& picture) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) > 80 && qRed(p) > 2 * qGreen(p) && qRed(p) > 2 * qBlue(p)) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    }
+    return n ? QPoint(int(sx / n), int(sy / n)) : QPoint();
 }
 
 }  // namespace navigation_test

@@ -22,6 +22,9 @@ int Record();
 // Resizes the main window until the view's GL window is the given number of pixels high and
 // the view has drawn at that size.
 bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height);
+// Hides the Information panel, which floats over the picture, and waits for the repaint of
+// what it covered.
+bool HidePanel(CPinzetView* view);
 // Runs the event loop until no repaint of the view is pending.
 bool Settle(CPinzetView* view);
 
@@ -48,6 +51,8 @@ void SendWheel(QWindow* window, QPoint global);
 
 // What the screen shows of the view's GL window.
 QImage Grab(CPinzetView* view);
+// The middle of the object's red in a picture of the scene, or a null point.
+QPoint ObjectOnScreen(const QImage& picture);
 
 inline constexpr QRgb kWhite = 0xffffffff;
 inline constexpr QRgb kBlue = 0xff0000ff;

@@ -7,6 +7,7 @@
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
 #include "platform/GLSurfaceWindow.h"
+#include "playback/SimFrame.h"
 #include "res/CommandIds.h"
 #include "support/GuiTestSupport.h"
 #include "view/PinzetView.h"
@@ -50,10 +51,8 @@ private slots:
         QVERIFY(frame);
         view = View();
         surface = view->Surface();
+        QVERIFY(HidePanel(view));
         QVERIFY(SetViewHeight(frame, view, 400));
-        // The Information panel floats over the picture; keep it out of the pixels compared.
-        if (view->m_pInfoDlg) view->m_pInfoDlg->hide();
-        QVERIFY(Settle(view));
     }
     void cleanup() { CloseMainWindow(); }
 
@@ -105,6 +104,21 @@ private slots:
         QCOMPARE(view->m_eyeBase.z, view->m_eye.z);
         QCOMPARE(ToQt(view->m_center), centre);
         QCOMPARE(view->m_dFovy, fovy);
+    }
+
+    void rotationTowardsTheDrawnObjectEndsInFrontOfIt() {
+        const QPoint target = ObjectOnScreen(Grab(view));
+        QVERIFY2(!target.isNull(), "the object is in the picture");
+        const double eyeY = view->m_eye.y;
+        frame->RouteCommand(cmd::kViewRotation);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, target);
+        QVERIFY(RunUntil([&] { return view->m_bRotateSelect == 0; }));
+        // The pick lies on the object's front face, z = 0.5; the eye stands at its x and z.
+        QVERIFY(qAbs(view->m_pick.z - 0.5) < 0.05);
+        QVERIFY(qAbs(view->m_pick.x - g_simFrame.value[1] * 30.0) < 1.1);
+        QVERIFY(qAbs(view->m_eye.x - view->m_pick.x) < 1e-4);
+        QVERIFY(qAbs(view->m_eye.z - view->m_pick.z) < 1e-4);
+        QCOMPARE(view->m_eye.y, eyeY);
     }
 
     void clickDuringARotationDoesNotRetargetIt() {

@@ -76,10 +76,8 @@ private slots:
         QVERIFY(frame);
         view = View();
         surface = view->Surface();
+        QVERIFY(HidePanel(view));
         QVERIFY(SetViewHeight(frame, view, 400));
-        // The Information panel floats over the picture; keep it out of the pixels compared.
-        if (view->m_pInfoDlg) view->m_pInfoDlg->hide();
-        QVERIFY(Settle(view));
     }
     void cleanup() { CloseMainWindow(); }
 

@@ -3,12 +3,15 @@
 
 #include <QOpenGLContext>
 #include <QTest>
+#include <QVector2D>
 #include <QWindow>
+#include <cmath>
 
 #include "NavigationTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "platform/GLSurfaceWindow.h"
+#include "playback/SimFrame.h"
 #include "res/CommandIds.h"
 #include "support/GuiTestSupport.h"
 #include "view/Camera.h"
@@ -21,6 +24,7 @@ namespace {
 // A depth inside the scene's range: the picked point lies near the camera's centre.
 constexpr float kSceneDepth = 0.96f;
 const QVector3D kResetCentre(0, 1, 0);
+
 }  // namespace
 
 class ZoomTest : public QObject {
@@ -54,6 +58,7 @@ private slots:
         QVERIFY(frame);
         view = View();
         surface = view->Surface();
+        QVERIFY(HidePanel(view));
         QVERIFY(SetViewHeight(frame, view, 400));
     }
     void cleanup() { CloseMainWindow(); }
@@ -237,6 +242,36 @@ private slots:
             QVERIFY_NEAR(ToQt(view->m_pick), pick);
             QVERIFY_NEAR(ToQt(view->m_center), pick);
         }
+    }
+
+    void zoomOnTheDrawnObjectPicksItsFrontFace() {
+        const QPoint target = ObjectOnScreen(Grab(view));
+        QVERIFY2(!target.isNull(), "the object is in the picture");
+        frame->RouteCommand(cmd::kManualScaling);
+        Drag(target - QPoint(30, 20), target + QPoint(30, 20));
+        QVERIFY(RunUntil([&] { return view->m_bZoomFly == 0; }));
+        QVERIFY(qAbs(view->m_dFovy - 2) < 1e-12);
+        QCOMPARE(ToQt(view->m_center), ToQt(view->m_pick));
+
+        // The object's front face is the plane z = 0.5, within its square about its centre.
+        const QVector3D pick = ToQt(view->m_pick);
+        const QVector2D centre(g_simFrame.value[1] * 30.0f, -g_simFrame.value[2] * 30.0f);
+        const float halfDiagonal = g_simFrame.value[18] * 30.0f / std::sqrt(2.0f);
+        QVERIFY2(qAbs(pick.z() - 0.5f) < 0.05f,
+                 Describe(pick, QVector3D(centre, 0.5f)).constData());
+        QVERIFY2((pick.toVector2D() - centre).length() < halfDiagonal,
+                 Describe(pick, QVector3D(centre, 0.5f)).constData());
+
+        // A click on the white background keeps that pick.
+        ResetZoom();
+        const QPoint background(60, 380);
+        QCOMPARE(Grab(view).pixel(background), kWhite);
+        frame->RouteCommand(cmd::kManualScaling);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, background);
+        QVERIFY(RunUntil([&] { return view->m_bZoomFly == 0; }));
+        QCOMPARE(ToQt(view->m_pick), pick);
+        QCOMPARE(ToQt(view->m_center), pick);
+        QCOMPARE(view->m_dFovy, 20.0);
     }
 
     void depthIsReadFromTheRowViewportHeightMinusY_data() {
