@@ -3,8 +3,9 @@
 // between steps. After every step the program must be alive and consistent. A failure names the
 // seed and the step and lists the steps before it.
 //
-// CI runs seeds 1 and 2 with 2000 steps each (800 in the sanitizer build); here that takes
-// about a minute, and about three minutes under the sanitizers. For longer runs:
+// CI runs seeds 1 and 2 with 2000 steps each, in both builds; on the development machine that
+// takes about 30 s (some 9000 frames, a few dozen zooms and view rotations), and 45 s under the
+// sanitizers. For longer runs:
 //   TACTILO_RANDOM_SEEDS=7,8,9 TACTILO_RANDOM_STEPS=50000 ./random_use_test
 #include <QApplication>
 #include <QDialog>
@@ -66,7 +67,18 @@ public:
         if (problem.isEmpty() && m_view->FramesDrawn() < m_lastFrames)
             problem = QStringLiteral("the frame count went back");
         m_lastFrames = m_view->FramesDrawn();
+        if (m_wasZoomFly && !m_view->m_bZoomFly) ++m_zooms;
+        if (m_wasRotateSelect && !m_view->m_bRotateSelect) ++m_rotations;
+        m_wasZoomFly = m_view->m_bZoomFly;
+        m_wasRotateSelect = m_view->m_bRotateSelect;
         return problem;
+    }
+    // What the run got to do, for the log.
+    QString Summary() const {
+        return QStringLiteral("%1 frames, %2 zooms and %3 view rotations carried out")
+            .arg(m_view->FramesDrawn())
+            .arg(m_zooms)
+            .arg(m_rotations);
     }
     QString History() const {
         QString text;
@@ -214,6 +226,10 @@ private:
     unsigned long m_lastFrames = 0;
     bool m_buttonDown = false;
     QPoint m_lastPoint;
+    int m_wasZoomFly = 0;
+    int m_wasRotateSelect = 0;
+    int m_zooms = 0;
+    int m_rotations = 0;
 };
 
 }  // namespace
@@ -231,7 +247,7 @@ private slots:
     }
     void randomStepsKeepTheProgramAliveAndConsistent() {
         QFETCH(quint64, seed);
-        const long steps = EnvCount("TACTILO_RANDOM_STEPS", SanitizerBuild() ? 800 : 2000);
+        const long steps = EnvCount("TACTILO_RANDOM_STEPS", 2000);
         QFile::remove(QStringLiteral("gl.dat"));
         QVERIFY(QFile::copy(QStringLiteral(TACTILO_SAMPLE_DATA), QStringLiteral("gl.dat")));
         CMainFrame* frame = StartMainWindow();
@@ -251,8 +267,8 @@ private slots:
             }
         }
         use.Finish();
-        qInfo("seed %llu: %ld steps, %lu frames", static_cast<unsigned long long>(seed), steps,
-              View()->FramesDrawn());
+        qInfo("seed %llu: %ld steps, %s", static_cast<unsigned long long>(seed), steps,
+              qPrintable(use.Summary()));
     }
 };
 

@@ -101,7 +101,7 @@ TEST_F(SimInputFuzz, SeededMutationsOfTheCorpusReadDrawAndFormat) {
     std::vector<std::string> corpus = GeneratedSeedInputs();
     for (const fs::path& file : CorpusFiles()) corpus.push_back(ReadBytes(file));
     const std::vector<std::uint64_t> seeds = EnvSeeds("TACTILO_FUZZ_SEEDS", {1, 2, 3});
-    const long inputs = EnvCount("TACTILO_FUZZ_INPUTS", SanitizerBuild() ? 1000 : 2000);
+    const long inputs = EnvCount("TACTILO_FUZZ_INPUTS", 2000);
     long totalReads = 0;
     for (std::uint64_t seed : seeds) {
         SimInputMutator mutator(seed, corpus);

@@ -1,0 +1,176 @@
+// A long run keeps memory flat: playback frame after frame (the file streamed again and again
+// through Restart), then Information panels opened, refreshed and closed again and again. The
+// resident set is read from /proc/self/statm at checkpoints; the sanitizer build's leak check at
+// exit covers what it cannot see.
+//
+// CI plays 20,000 frames and makes 2,000 panel cycles (5,000 and 500 under the sanitizers). The
+// full run is a million frames and ten thousand cycles, about an hour:
+//   TACTILO_LONG_FRAMES=1000000 TACTILO_LONG_PANEL_CYCLES=10000 ./long_run_test
+// or, configured with -DTACTILO_LONG_RUN=ON, `ctest -L long`.
+#include <malloc.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+#include <functional>
+
+#include "../panels/PanelMemory.h"
+#include "AppChecks.h"
+#include "RunScale.h"
+#include "app/MainFrame.h"
+#include "app/PinzetApp.h"
+#include "panels/EnergyDlg.h"
+#include "platform/GLSurfaceWindow.h"
+#include "res/CommandIds.h"
+#include "support/GuiTestSupport.h"
+#include "view/PinzetView.h"
+
+using namespace testing_support;
+using namespace reliability;
+
+namespace {
+
+// The resident set at three points of a run: after the warm-up (the first tenth), half-way
+// through the rest, and at the end.
+struct MemoryCurve {
+    long warm = 0, middle = 0, end = 0;
+
+    long FirstHalf() const { return middle - warm; }
+    long SecondHalf() const { return end - middle; }
+    // Flat: whatever grows settles in the first half. A leak grows by the same amount in both
+    // halves, so the second half must grow by less than half of the first. Below the slack the
+    // figures are noise: the resident set moves in whole pages as the allocator takes and trims
+    // its arenas (glibc returns a heap top only past 128 KiB free) and as Mesa's software
+    // rasteriser maps and drops its tile buffers; 1 MiB holds both many times over, and is
+    // still less than 50 bytes a frame over the CI run's second half.
+    bool Flat() const { return SecondHalf() <= std::max(kSlackKiB, FirstHalf() / 2); }
+    static constexpr long kSlackKiB = 1024;
+};
+
+QString Describe(const char* what, const MemoryCurve& m) {
+    return QStringLiteral(
+               "%1: resident %2 KiB after warm-up, %3 KiB half-way, %4 KiB at the end "
+               "(+%5 KiB, then +%6 KiB); peak %7 KiB")
+        .arg(what)
+        .arg(m.warm)
+        .arg(m.middle)
+        .arg(m.end)
+        .arg(m.FirstHalf())
+        .arg(m.SecondHalf())
+        .arg(PeakRssKiB());
+}
+
+// What the program holds from malloc, in KiB: with the resident set, it tells growing data from
+// memory the allocator keeps but does not use.
+long HeapInUseKiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+
+}  // namespace
+
+class LongRunTest : public QObject {
+    Q_OBJECT
+
+    CMainFrame* frame = nullptr;
+    CPinzetView* view = nullptr;
+
+    // Plays until the view has drawn `frames` more, restarting the file every 2,500 frames (the
+    // sample has 3,000 records); checks the program every 1,000 frames.
+    void PlayFrames(long frames) {
+        const unsigned long end = view->FramesDrawn() + static_cast<unsigned long>(frames);
+        while (view->FramesDrawn() < end) {
+            frame->RouteCommand(view->FramesDrawn() % 2500 < 1000 ? cmd::kRestart : cmd::kStart);
+            const unsigned long chunk = std::min<unsigned long>(end, view->FramesDrawn() + 1000);
+            QVERIFY2(
+                RunUntil([&] { return view->FramesDrawn() >= chunk || !view->m_bRunning; }, 60000),
+                "playback stalled");
+            QVERIFY2(view->m_bRunning, "playback stopped by itself");
+            const QString problem = ConsistencyProblem(view);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        frame->RouteCommand(cmd::kStop);
+    }
+
+    // One user cycle: Information Dialog, a frame that refreshes the new panel, its Close.
+    void PanelCycle() {
+        frame->RouteCommand(cmd::kInformationDialog);
+        CEnergyDlg* panel = view->m_pInfoDlg;
+        QVERIFY(panel && panel->m_bOpen);
+        view->Invalidate();
+        QVERIFY(RunFrames(1));
+        QPushButton* close = panel->Button(idc::kCloseButton);
+        QVERIFY(close);
+        QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, {},
+                          close->mapTo(panel, close->rect().center()));
+        QCOMPARE(panel->m_bOpen, 0);
+        FlushDeferredDeletes();
+    }
+    void PanelCycles(long n) {
+        for (long i = 0; i < n; ++i) {
+            PanelCycle();
+            if (QTest::currentTestFailed()) return;
+        }
+    }
+
+    // Runs `total` units of work in twentieths, reading the resident set after each, and checks
+    // that it stays flat after the first tenth (the warm-up): the growth from there to 55 % is
+    // compared with the growth from 55 % to the end.
+    void Measure(const char* what, long total, const std::function<void(long)>& run) {
+        QElapsedTimer clock;
+        clock.start();
+        QString series;
+        MemoryCurve m;
+        long done = 0;
+        for (int part = 1; part <= 20; ++part) {
+            const long upTo = total * part / 20;
+            run(upTo - done);
+            if (QTest::currentTestFailed()) return;
+            done = upTo;
+            const long rss = CurrentRssKiB();
+            series += QStringLiteral(" %1/%2").arg(rss).arg(HeapInUseKiB());
+            if (part == 2) m.warm = rss;
+            if (part == 11) m.middle = rss;
+            if (part == 20) m.end = rss;
+        }
+        const QString figures = Describe(what, m);
+        qInfo("%ld %s in %.0f s; resident/heap KiB by twentieths:%s; %s", total, what,
+              clock.elapsed() / 1000.0, qPrintable(series), qPrintable(figures));
+        QVERIFY(m.warm > 0);
+        QVERIFY2(m.Flat(), qPrintable(figures));
+    }
+
+private slots:
+    void initTestCase() {
+        QFile::remove(QStringLiteral("gl.dat"));
+        QVERIFY(QFile::copy(QStringLiteral(TACTILO_SAMPLE_DATA), QStringLiteral("gl.dat")));
+        frame = StartMainWindow();
+        QVERIFY(frame);
+        view = View();
+        // A small window draws faster; the frames are the same.
+        frame->resize(200, 200);
+        QVERIFY(RunUntil([&] { return view->Surface()->width() <= 200; }));
+        // The frame after a resize holds; let it pass before playing.
+        view->Invalidate();
+        QVERIFY(RunFrames(1));
+        QCOMPARE(view->m_bHoldFrame, 0);
+    }
+    void cleanupTestCase() { CloseMainWindow(); }
+
+    void playbackKeepsMemoryFlat() {
+        const long frames = EnvCount("TACTILO_LONG_FRAMES", SanitizerBuild() ? 5000 : 20000);
+        Measure("playback", frames, [this](long n) { PlayFrames(n); });
+    }
+
+    void panelCyclesKeepMemoryFlat() {
+        const long cycles = EnvCount("TACTILO_LONG_PANEL_CYCLES", SanitizerBuild() ? 500 : 2000);
+        Measure("panel cycles", cycles, [this](long n) { PanelCycles(n); });
+        const QString problem = ConsistencyProblem(view);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+};
+
+TACTILO_GUI_TEST_MAIN(LongRunTest)
+#include "LongRunTest.moc"
