@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -18,27 +19,52 @@ namespace {
 QQueue<std::function<void(QWidget*)>> g_handlers;
 QPointer<QWidget> g_lastModal;
 QTimer* g_watch = nullptr;
+QPointer<QWidget> g_stray;
+QElapsedTimer g_straySince;
+QStringList g_unexpected;
+
+// Long enough for any handler queued late; only ever reached when a test has gone wrong.
+constexpr int kStrayModalMs = 5000;
+
+void CloseStray(QWidget* modal) {
+    g_unexpected << QStringLiteral("%1 \"%2\"")
+                        .arg(QString::fromLatin1(modal->metaObject()->className()),
+                             modal->windowTitle());
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
 
 void Watch() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == g_lastModal || g_handlers.isEmpty()) return;
     // Only a modal window that has been shown can be driven.
-    if (!modal->isVisible()) return;
+    if (modal == nullptr || modal == g_lastModal || !modal->isVisible()) return;
+    if (g_handlers.isEmpty()) {
+        if (modal != g_stray) {
+            g_stray = modal;
+            g_straySince.start();
+        } else if (g_straySince.elapsed() > kStrayModalMs) {
+            CloseStray(modal);
+        }
+        return;
+    }
     g_lastModal = modal;
-    auto handler = g_handlers.takeFirst();
-    if (g_handlers.isEmpty()) g_watch->stop();
-    handler(modal);
+    g_handlers.takeFirst()(modal);
+}
+
+void EnsureWatch() {
+    if (g_watch) return;
+    g_watch = new QTimer(qApp);
+    g_watch->setInterval(5);
+    QObject::connect(g_watch, &QTimer::timeout, Watch);
+    g_watch->start();
 }
 }  // namespace
 
 void OnNextModal(std::function<void(QWidget*)> handler) {
-    if (g_watch == nullptr) {
-        g_watch = new QTimer(qApp);
-        g_watch->setInterval(5);
-        QObject::connect(g_watch, &QTimer::timeout, Watch);
-    }
+    EnsureWatch();
     g_handlers.append(std::move(handler));
-    g_watch->start();
 }
 
 bool ModalHandlersDone() {
@@ -48,7 +74,16 @@ bool ModalHandlersDone() {
 void ClearModalHandlers() {
     g_handlers.clear();
     g_lastModal = nullptr;
-    if (g_watch) g_watch->stop();
+}
+
+void GuardModals() {
+    EnsureWatch();
+}
+
+QStringList TakeUnexpectedModals() {
+    const QStringList list = g_unexpected;
+    g_unexpected.clear();
+    return list;
 }
 
 QMenu* MenuBarMenu(CMainFrame* frame, const QString& title) {

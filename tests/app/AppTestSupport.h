@@ -18,6 +18,10 @@ void OnNextModal(std::function<void(QWidget*)> handler);
 bool ModalHandlersDone();
 // Drops handlers that never ran (a failed test must not leave them to the next one).
 void ClearModalHandlers();
+// From now on a modal window that no handler takes is closed after a while, so a test that
+// went wrong ends instead of waiting for ever; TakeUnexpectedModals names those windows.
+void GuardModals();
+QStringList TakeUnexpectedModals();
 
 // The pop-up menu of the menu bar with this title, or null.
 QMenu* MenuBarMenu(CMainFrame* frame, const QString& title);

@@ -1,10 +1,12 @@
 // The main window as the user meets it: start-up state, menus, keys, bars, prompts, About.
 #include <QAction>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -13,6 +15,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AboutDlg.h"
+#include "app/FilePrompts.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "app/StatusBarPanes.h"
@@ -21,6 +24,11 @@
 #include "res/CommandIds.h"
 #include "support/GuiTestSupport.h"
 #include "view/PinzetView.h"
+
+// Xlib last: its macros clash with Qt's headers.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 using namespace testing_support;
 using namespace app_test;
@@ -92,8 +100,20 @@ bool OpenMenu(QMenu* menu) {
     return QTest::qWaitFor([menu] { return menu->isVisible(); });
 }
 
-bool IsCommandRouted(const QList<int>& routed, int id) {
-    return routed.count(id) == 1;
+// Presses a key combination on the main window, as the user does.
+void PressKeys(CMainFrame* frame, const QString& keys) {
+    const QKeyCombination combination = QKeySequence(keys, QKeySequence::PortableText)[0];
+    QTest::keyClick(frame, combination.key(), combination.keyboardModifiers());
+}
+
+Display* XDisplay() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+}
+
+// Locks or unlocks a key as pressing it would, through the keyboard's lock modifiers.
+void SetLock(unsigned mask, bool on) {
+    XkbLockModifiers(XDisplay(), XkbUseCoreKbd, mask, on ? mask : 0);
+    XSync(XDisplay(), False);
 }
 }  // namespace
 
@@ -104,14 +124,18 @@ class MainWindowTest : public QObject {
 
 private slots:
     void init() {
+        GuardModals();
+        file_prompts::SetDialogOptions(QFileDialog::DontUseNativeDialog);
         WriteSimFile(RecordLine({1}) + RecordLine({2}) + RecordLine({3}) + RecordLine({4}));
         frame = StartMainWindow();
         QVERIFY(frame);
         view = View();
     }
     void cleanup() {
+        const QStringList stray = TakeUnexpectedModals();
         ClearModalHandlers();
         CloseMainWindow();
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(", ")));
     }
 
     void startUpShowsTheUntitledDocumentReadyAndStopped() {
@@ -354,6 +378,93 @@ private slots:
         }
         QToolTip::hideText();
         QTest::mouseMove(frame->menuBar(), QPoint(frame->menuBar()->width() - 2, 2));
+    }
+
+    void everyAcceleratorReachesItsCommand_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("opensDialog");
+        QTest::newRow("Ctrl+N") << "Ctrl+N" << cmd::kFileNew << false;
+        QTest::newRow("Ctrl+O") << "Ctrl+O" << cmd::kFileOpen << true;
+        QTest::newRow("Ctrl+S") << "Ctrl+S" << cmd::kFileSave << true;  // untitled: asks a name
+        QTest::newRow("Ctrl+P") << "Ctrl+P" << cmd::kFilePrint << true;
+        QTest::newRow("Ctrl+Z") << "Ctrl+Z" << cmd::kEditUndo << false;
+        QTest::newRow("Ctrl+X") << "Ctrl+X" << cmd::kEditCut << false;
+        QTest::newRow("Ctrl+C") << "Ctrl+C" << cmd::kEditCopy << false;
+        QTest::newRow("Ctrl+V") << "Ctrl+V" << cmd::kEditPaste << false;
+        QTest::newRow("Alt+Backspace") << "Alt+Backspace" << cmd::kEditUndo << false;
+        QTest::newRow("Shift+Delete") << "Shift+Del" << cmd::kEditCut << false;
+        QTest::newRow("Ctrl+Insert") << "Ctrl+Ins" << cmd::kEditCopy << false;
+        QTest::newRow("Shift+Insert") << "Shift+Ins" << cmd::kEditPaste << false;
+        QTest::newRow("F6") << "F6" << cmd::kNextPane << false;
+        QTest::newRow("Shift+F6") << "Shift+F6" << cmd::kPrevPane << false;
+    }
+    void everyAcceleratorReachesItsCommand() {
+        QFETCH(QString, keys);
+        QFETCH(int, id);
+        QFETCH(bool, opensDialog);
+        Activate(frame);
+        QSignalSpy routed(frame, &CMainFrame::CommandRouted);
+        const bool greyed = !frame->Action(id)->isEnabled();
+        if (greyed) {
+            // A greyed command takes no key at all...
+            PressKeys(frame, keys);
+            QCOMPARE(routed.count(), 0);
+            // ...so it is made available here to see where its key goes.
+            frame->Action(id)->setEnabled(true);
+        }
+        if (opensDialog) OnNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        PressKeys(frame, keys);
+        QCOMPARE(routed.count(), 1);
+        QCOMPARE(routed.at(0).at(0).toInt(), id);
+        QVERIFY(ModalHandlersDone());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void nextAndPreviousPaneChangeNothing() {
+        Activate(frame);
+        const QString title = frame->windowTitle();
+        const float record = g_simFrame.value[0];
+        const unsigned long frames = view->FramesDrawn();
+        QWidget* focus = QApplication::focusWidget();
+        const QImage before = frame->grab().toImage();
+        for (const char* keys : {"F6", "Shift+F6", "F6"}) PressKeys(frame, keys);
+        QCOMPARE(frame->windowTitle(), title);
+        QCOMPARE(g_simFrame.value[0], record);
+        QCOMPARE(view->FramesDrawn(), frames);
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(frame->grab().toImage(), before);
+    }
+
+    void lockKeyIndicatorsFollowTheKeys() {
+        QCOMPARE(frame->StatusPanes()->Indicator(59137)->text(), QString());
+        const unsigned numLock = XkbKeysymToModifiers(XDisplay(), XK_Num_Lock);
+        QVERIFY(numLock != 0);
+        const struct {
+            int indicator;
+            unsigned mask;
+            const char* text;
+        } keys[] = {{59137, LockMask, "CAP"}, {59138, numLock, "NUM"}};
+        for (const auto& key : keys) {
+            QLabel* pane = frame->StatusPanes()->Indicator(key.indicator);
+            QVERIFY(pane);
+            const int width = pane->width();
+            SetLock(key.mask, true);
+            QTRY_COMPARE(pane->text(), QString::fromLatin1(key.text));
+            SetLock(key.mask, false);
+            QTRY_COMPARE(pane->text(), QString());
+            QCOMPARE(pane->width(), width);
+        }
+        // The panes stand in the order of the indicator table, right of the message pane.
+        const int order[] = {59142, 59137, 59138, 59139};
+        int x = frame->StatusPanes()->MessagePane()->geometry().right();
+        for (int id : order) {
+            QLabel* pane = frame->StatusPanes()->Indicator(id);
+            QVERIFY(pane && pane->isVisible());
+            QVERIFY(pane->x() > x);
+            x = pane->x();
+        }
     }
 
     void aboutBoxOpensFromTheHelpMenuAndClosesWithOk() {
