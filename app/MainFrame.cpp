@@ -32,12 +32,6 @@ constexpr int kIndicators[] = {0, res::kIndicatorKana, res::kIndicatorCaps, res:
 
 const char* const kCommandIdProperty = "commandId";
 
-QIcon ApplicationIcon() {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/res/tactilo-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/res/tactilo-16.png"), QSize(16, 16));
-    return icon;
-}
 }  // namespace
 
 CMainFrame::CMainFrame(CPinzetDoc* doc) : m_pDoc(doc) {}
@@ -51,12 +45,11 @@ int CMainFrame::OnCreate() {
     if (!CreateStatusBar()) return -1;
     m_pPanes = new CStatusBarPanes(m_wndStatusBar);
     if (!m_pPanes->SetIndicators(kIndicators)) return -1;
+    // Dockable on any side, docked where it was made for: at the top.
     m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
-    setDockOptions(dockOptions() | QMainWindow::AllowNestedDocks);
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 
     BuildMenu();
-    setWindowIcon(ApplicationIcon());
     UpdateTitle();
     UpdateCommandStates();
     return 0;

@@ -1,6 +1,7 @@
 #include "app/PinzetApp.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -30,6 +31,11 @@ CPinzetApp::CPinzetApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(Text(res::LoadString(res::kAppName)));
     setApplicationVersion(QStringLiteral(TACTILO_VERSION));
     setDesktopFileName(QStringLiteral("tactilo"));
+    // Icon 128, in both of its sizes, for every window of the program.
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/res/tactilo-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/res/tactilo-16.png"), QSize(16, 16));
+    setWindowIcon(icon);
     m_commandLine = arguments().mid(1);
     m_pIdlePump = new IdlePump([this] { return OnIdle(0); }, this);
 }

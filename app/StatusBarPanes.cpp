@@ -79,7 +79,14 @@ QLabel* CStatusBarPanes::Indicator(int id) const {
 }
 
 bool CStatusBarPanes::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease || event->type() == QEvent::KeyPress)
-        QTimer::singleShot(0, this, &CStatusBarPanes::UpdateIndicators);
+    // One key event passes here once for every widget it travels through: read the keys once.
+    if ((event->type() == QEvent::KeyRelease || event->type() == QEvent::KeyPress) &&
+        !m_updatePending) {
+        m_updatePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_updatePending = false;
+            UpdateIndicators();
+        });
+    }
     return QObject::eventFilter(watched, event);
 }

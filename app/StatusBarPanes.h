@@ -36,4 +36,5 @@ private:
     QLabel* m_message = nullptr;
     std::vector<Pane> m_panes;
     QTimer m_poll;
+    bool m_updatePending = false;
 };

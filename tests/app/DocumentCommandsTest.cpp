@@ -231,6 +231,13 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), 0);
         QCOMPARE(frame->windowTitle(), QStringLiteral("new run.pzt - Tactilo"));
         QCOMPARE(RecentFileTexts(frame), QStringList({"&1 new run.pzt"}));
+
+        // Its file gone, Save puts the empty file back under the same name, asking nothing.
+        QVERIFY(QFile::remove(path));
+        frame->RouteCommand(cmd::kFileSave);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(QFileInfo(path).size(), 0);
     }
 
     void saveLeavesTheFileADocumentWasOpenedFromIntact() {

@@ -1,6 +1,7 @@
 // The main window as the user meets it: start-up state, menus, keys, bars, prompts, About.
 #include <QAction>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +16,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AboutDlg.h"
+#include "app/DialogUnits.h"
 #include "app/FilePrompts.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
@@ -162,7 +164,7 @@ private slots:
         QCOMPARE(message->text(), QStringLiteral("ﾚﾃﾞｨ"));
         QVERIFY(message->isVisible());
 
-        QList<QSize> sizes = frame->windowIcon().availableSizes();
+        const QList<QSize> sizes = frame->windowIcon().availableSizes();
         QVERIFY(sizes.contains(QSize(32, 32)));
         QVERIFY(sizes.contains(QSize(16, 16)));
     }
@@ -478,6 +480,11 @@ private slots:
             auto* about = qobject_cast<CAboutDlg*>(w);
             QVERIFY(about);
             QCOMPARE(about->windowTitle(), QStringLiteral("Version Information"));
+            // Template 100: 147 x 94 dialog units of its 9-point Japanese Gothic.
+            QCOMPARE(QFontInfo(about->font()).family(), QStringLiteral("IPAPGothic"));
+            const DialogBaseUnits base = BaseUnitsOfFont(about->font());
+            QCOMPARE(about->size(),
+                     QSize(DialogUnitsToPixelsX(147, base), DialogUnitsToPixelsY(94, base)));
             QCOMPARE(about->findChild<QLabel*>("versionText")->text(),
                      QStringLiteral("Tactilo Version 2.2"));
             for (int i = 1; i <= 4; ++i) {
