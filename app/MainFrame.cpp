@@ -10,22 +10,18 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QToolButton>
 #include <QToolTip>
 
 #include "app/PinzetApp.h"
 #include "app/PinzetDoc.h"
 #include "app/RecentFileList.h"
+#include "app/ResourceText.h"
 #include "app/StatusBarPanes.h"
 #include "res/CommandIds.h"
 #include "res/Strings.h"
 #include "view/PinzetView.h"
 
 namespace {
-QString Text(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 // Status-bar indicator table: the message pane, then kana, caps, num and scroll lock.
 constexpr int kIndicators[] = {0, res::kIndicatorKana, res::kIndicatorCaps, res::kIndicatorNum,
                                res::kIndicatorScroll};
@@ -39,7 +35,8 @@ CMainFrame::CMainFrame(CPinzetDoc* doc) : m_pDoc(doc) {}
 CMainFrame::~CMainFrame() = default;
 
 int CMainFrame::OnCreate() {
-    // The base frame creation makes the client area: the view.
+    // The base frame creation loads menu 128 and makes the client area: the view.
+    BuildMenu();
     if (!CreateView()) return -1;
     if (!CreateToolBar() || !LoadToolBar()) return -1;
     if (!CreateStatusBar()) return -1;
@@ -49,7 +46,6 @@ int CMainFrame::OnCreate() {
     m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 
-    BuildMenu();
     UpdateTitle();
     UpdateCommandStates();
     return 0;
@@ -108,7 +104,7 @@ bool CMainFrame::CreateStatusBar() {
 
 void CMainFrame::BuildMenu() {
     for (const res::MenuItem& popup : res::MainMenu()) {
-        QMenu* menu = menuBar()->addMenu(Text(popup.text));
+        QMenu* menu = menuBar()->addMenu(ResourceText(popup.text));
         AddMenuItems(menu, popup.items);
     }
     // Keys without a menu item still reach their commands through the window.
@@ -124,11 +120,11 @@ void CMainFrame::AddMenuItems(QMenu* menu, std::span<const res::MenuItem> items)
                 menu->addSeparator();
                 break;
             case res::MenuItem::kPopup:
-                AddMenuItems(menu->addMenu(Text(item.text)), item.items);
+                AddMenuItems(menu->addMenu(ResourceText(item.text)), item.items);
                 break;
             case res::MenuItem::kCommand: {
                 QAction* action = CommandAction(item.id);
-                action->setText(Text(item.text));
+                action->setText(ResourceText(item.text));
                 menu->addAction(action);
                 if (item.id == cmd::kFileMruFile1) AddRecentFileItems(menu, action);
                 break;
@@ -140,11 +136,12 @@ void CMainFrame::AddMenuItems(QMenu* menu, std::span<const res::MenuItem> items)
 QAction* CMainFrame::CommandAction(int id) {
     if (QAction* existing = Action(id)) return existing;
     auto* action = new QAction(this);
-    action->setStatusTip(Text(res::Prompt(id)));
-    action->setToolTip(Text(res::ToolTip(id)));
+    action->setStatusTip(ResourceText(res::Prompt(id)));
+    action->setToolTip(ResourceText(res::ToolTip(id)));
     QList<QKeySequence> keys;
     for (const res::Accelerator& accel : res::MainAccelerators())
-        if (accel.id == id) keys.append(QKeySequence(Text(accel.keys), QKeySequence::PortableText));
+        if (accel.id == id)
+            keys.append(QKeySequence(ResourceText(accel.keys), QKeySequence::PortableText));
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
@@ -218,7 +215,7 @@ void CMainFrame::UpdateCommandStates() {
 void CMainFrame::UpdateTitle() {
     if (m_pDoc == nullptr) return;
     const QString title = m_pDoc->GetTitle() + QStringLiteral(" - ") +
-                          Text(res::DocTemplateString(res::kWindowTitle));
+                          ResourceText(res::DocTemplateString(res::kWindowTitle));
     if (windowTitle() != title) setWindowTitle(title);
 }
 

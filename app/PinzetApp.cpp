@@ -13,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "app/PinzetDoc.h"
 #include "app/RecentFileList.h"
+#include "app/ResourceText.h"
 #include "playback/IdlePump.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
@@ -20,15 +21,11 @@
 #include "view/PinzetView.h"
 
 namespace {
-QString Text(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 constexpr int kRecentFileCount = 4;
 }  // namespace
 
 CPinzetApp::CPinzetApp(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(Text(res::LoadString(res::kAppName)));
+    setApplicationName(LoadText(res::kAppName));
     setApplicationVersion(QStringLiteral(TACTILO_VERSION));
     setDesktopFileName(QStringLiteral("tactilo"));
     // Icon 128, in both of its sizes, for every window of the program.
@@ -36,7 +33,6 @@ CPinzetApp::CPinzetApp(int& argc, char** argv) : QApplication(argc, argv) {
     icon.addFile(QStringLiteral(":/res/tactilo-32.png"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/res/tactilo-16.png"), QSize(16, 16));
     setWindowIcon(icon);
-    m_commandLine = arguments().mid(1);
     m_pIdlePump = new IdlePump([this] { return OnIdle(0); }, this);
 }
 

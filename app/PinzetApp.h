@@ -38,7 +38,8 @@ public:
     // The printer of the print commands, with what Print Setup last chose.
     QPrinter* Printer();
 
-    // What InitInstance processes instead of the program's own arguments (name excluded).
+    // The arguments InitInstance processes (the program's name and Qt's options left out);
+    // none by default: a new, empty document.
     void SetCommandLine(const QStringList& args) { m_commandLine = args; }
 
     // The single-document template: the one document takes path (a new, empty document when

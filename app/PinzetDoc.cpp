@@ -6,6 +6,7 @@
 #include "app/FilePrompts.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
+#include "app/ResourceText.h"
 #include "res/CommandIds.h"
 #include "res/Strings.h"
 
@@ -17,7 +18,7 @@ QWidget* MessageParent() {
 }  // namespace
 
 QString CPinzetDoc::UntitledName() {
-    return QString::fromUtf8(res::kUntitled.data(), qsizetype(res::kUntitled.size()));
+    return ResourceText(res::kUntitled);
 }
 
 bool CPinzetDoc::OnNewDocument() {

@@ -6,13 +6,10 @@
 #include <QStatusBar>
 
 #include "app/LockKeys.h"
+#include "app/ResourceText.h"
 #include "res/Strings.h"
 
 namespace {
-QString Text(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 bool KeyOn(const LockKeyState& keys, int id) {
     switch (id) {
         case res::kIndicatorKana:
@@ -42,12 +39,12 @@ bool CStatusBarPanes::SetIndicators(std::span<const int> ids) {
     for (int id : ids) {
         if (id == 0) {
             // A normal widget of the bar: hidden while a prompt is shown, back when it goes.
-            m_message = new QLabel(Text(res::LoadString(res::kIdleMessage)), m_bar);
+            m_message = new QLabel(LoadText(res::kIdleMessage), m_bar);
             m_message->setObjectName(QStringLiteral("messagePane"));
             m_bar->addWidget(m_message, 1);
             continue;
         }
-        const QString text = Text(res::LoadString(id));
+        const QString text = LoadText(id);
         if (text.isEmpty()) return false;
         auto* label = new QLabel(m_bar);
         label->setObjectName(QStringLiteral("indicator%1").arg(id));
@@ -67,7 +64,7 @@ bool CStatusBarPanes::SetIndicators(std::span<const int> ids) {
 void CStatusBarPanes::UpdateIndicators() {
     const LockKeyState keys = QueryLockKeys();
     for (const Pane& pane : m_panes) {
-        const QString text = KeyOn(keys, pane.id) ? Text(res::LoadString(pane.id)) : QString();
+        const QString text = KeyOn(keys, pane.id) ? LoadText(pane.id) : QString();
         if (pane.label->text() != text) pane.label->setText(text);
     }
 }

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", info.error.c_str());
         return 2;
     }
+    app.SetCommandLine(app.arguments().mid(1));
     if (!app.InitInstance()) return 1;
     return app.exec();
 }

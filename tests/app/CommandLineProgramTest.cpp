@@ -12,11 +12,7 @@ struct ProgramRun {
     QString err;
 };
 
-// Runs the program with no display of any kind.
-ProgramRun RunHeadless(const QStringList& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
-        env.remove(QString::fromLatin1(name));
+ProgramRun RunProgram(const QStringList& args, const QProcessEnvironment& env) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TACTILO_PROGRAM), args);
@@ -28,6 +24,14 @@ ProgramRun RunHeadless(const QStringList& args) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+// Runs the program with no display of any kind.
+ProgramRun RunHeadless(const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QString::fromLatin1(name));
+    return RunProgram(args, env);
 }
 
 TEST(CommandLineProgram, HelpAndVersionAnswerWithoutADisplay) {
@@ -56,5 +60,24 @@ TEST(CommandLineProgram, WithoutADisplayTheViewerSaysWhatIsMissing) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_TRUE(run.err.contains("needs an X display")) << run.err.toStdString();
+}
+TEST(CommandLineProgram, MistakesAreToldOnceQtHasTakenItsOwnOptions) {
+    // Qt's options are only known to Qt, so this needs the display the tests run on.
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    ASSERT_TRUE(env.contains("DISPLAY")) << "run the tests on a display (scripts/test.sh)";
+    const struct {
+        QStringList args;
+        const char* told;
+    } cases[] = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"-platform", "xcb", "--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"a.dat", "b.dat"}, "only one file can be opened"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunProgram(c.args, env);
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.told))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("tactilo --help")) << run.err.toStdString();
+    }
 }
 }  // namespace
