@@ -10,6 +10,7 @@ bool DoPreparePrinting(QWidget* parent, CPrintInfo* info) {
     if (info->m_bDirect || info->m_bPreview) return true;
     QPrintDialog dialog(info->m_pPD, parent);
     dialog.setObjectName(QStringLiteral("printDialog"));
+    dialog.setWindowTitle(QStringLiteral("印刷"));
     dialog.setMinMax(1, 1);  // the view prints one page: its picture
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -147,6 +147,7 @@ void CPinzetView::OnFilePrintPreview() {
     info.m_pPD->setDocName(DocumentTitle(this));
     QPrintPreviewDialog preview(info.m_pPD, window());
     preview.setObjectName(QStringLiteral("printPreview"));
+    preview.setWindowTitle(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
     // Called for the preview's pages and again when the user prints from it.
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &info](QPrinter* p) {
         QPainter painter(p);
