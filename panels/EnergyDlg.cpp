@@ -1,5 +1,168 @@
 #include "panels/EnergyDlg.h"
 
-// Placeholder until the panel's fields exist.
-CEnergyDlg::CEnergyDlg(QWidget* parent) : QWidget(parent) {}
-void CEnergyDlg::RefreshFields() {}
+#include <qdrawutil.h>
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+#include "panels/DialogControls.h"
+#include "panels/DialogFont.h"
+#include "panels/InformationTexts.h"
+#include "panels/ToolCaptionStrip.h"
+#include "playback/PlaybackState.h"
+#include "playback/SimFrame.h"
+
+namespace {
+// A thin border round the window, then the caption, then a sunken edge round the client area.
+constexpr int kBorder = 1;
+constexpr int kClientEdge = 2;
+
+QString ControlName(int id) {
+    return QString::number(id);
+}
+}  // namespace
+
+CEnergyDlg::CEnergyDlg() : QWidget(nullptr) {}
+
+CEnergyDlg::~CEnergyDlg() = default;
+
+bool CEnergyDlg::Create(int nIDTemplate, QWidget* pParentWnd) {
+    if (m_hasWindow || pParentWnd == nullptr) return false;
+    setParent(pParentWnd);
+    if (nIDTemplate != IDD) return false;
+
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFont(DialogFont());
+    m_units = BaseUnitsOf(font());
+    BuildFromTemplate();
+    winId();  // the native window exists from creation on, hidden until shown
+    m_hasWindow = true;
+    OnInitDialog();
+    return true;
+}
+
+void CEnergyDlg::BuildFromTemplate() {
+    const int captionHeight = ToolCaptionStrip::HeightFor(font());
+    const PixelRect client =
+        MapDialogRect({0, 0, kInformationWidthDlu, kInformationHeightDlu}, m_units);
+    const int inset = kBorder + kClientEdge;
+    setGeometry(0, 0, client.w + 2 * inset, client.h + captionHeight + 2 * inset);
+
+    m_caption = new ToolCaptionStrip(QString::fromUtf8(kInformationCaption), this);
+    m_caption->setGeometry(kBorder, kBorder, width() - 2 * kBorder, captionHeight);
+
+    m_client = new QWidget(this);
+    m_client->setGeometry(inset, captionHeight + inset, client.w, client.h);
+
+    // Labels first, so the fields lie above a label that had to grow past its rectangle.
+    for (const LabelSpec& label : InformationLabels()) AddStaticLabel(m_client, label, m_units);
+    for (const DlgRect& separator : InformationSeparators()) {
+        AddBlackFrame(m_client, separator, m_units);
+    }
+    for (const FieldSpec& spec : InformationFields()) {
+        auto* field = new QLineEdit(m_client);
+        field->setObjectName(ControlName(spec.id));
+        field->setFrame(true);
+        field->setGeometry(ToQRect(MapDialogRect(spec.rect, m_units)));
+    }
+    for (const ButtonSpec& spec : InformationButtons()) {
+        auto* button = new QPushButton(QString::fromUtf8(spec.text), m_client);
+        button->setObjectName(ControlName(spec.id));
+        button->setGeometry(ToQRect(MapDialogRect(spec.rect, m_units)));
+    }
+    connect(Button(idc::kStopButton), &QPushButton::clicked, this, &CEnergyDlg::OnBnClickedStop);
+    connect(Button(idc::kCloseButton), &QPushButton::clicked, this, &CEnergyDlg::OnBnClickedClose);
+}
+
+void CEnergyDlg::DoDataExchange() {
+    if (!m_client) return;
+    const auto order = InformationExchangeOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        m_fields[i] =
+            m_client->findChild<QLineEdit*>(ControlName(order[i]), Qt::FindDirectChildrenOnly);
+    }
+}
+
+bool CEnergyDlg::OnInitDialog() {
+    DoDataExchange();
+    // Weight, style and pitch at their defaults; the labels and buttons keep the dialog font.
+    m_font = CellHeightFont({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}, 20);
+    for (int id : InformationFontOrder()) {
+        if (QLineEdit* field = Field(id)) field->setFont(m_font);
+    }
+    m_bOpen = 1;
+    return true;
+}
+
+bool CEnergyDlg::DestroyWindow() {
+    m_bOpen = 0;
+    if (!m_hasWindow) return false;
+    m_hasWindow = false;
+    hide();
+    m_fields.fill(nullptr);
+    if (m_releaseOnClose) {
+        deleteLater();
+        return true;
+    }
+    // The Close button may be the sender of the click being handled: its window goes once that
+    // returns. The panel object itself stays, since the view may still look at m_bOpen.
+    m_caption->deleteLater();
+    m_client->deleteLater();
+    m_caption = nullptr;
+    m_client = nullptr;
+    return true;
+}
+
+void CEnergyDlg::RefreshFields() {
+    for (const FieldWrite& write : InformationFieldWrites(g_simFrame)) {
+        if (QLineEdit* field = Field(write.id)) field->setText(QString::fromStdString(write.text));
+    }
+}
+
+void CEnergyDlg::OnBnClickedClose() {
+    DestroyWindow();
+}
+
+void CEnergyDlg::OnBnClickedStop() {
+    g_playback.stopRequested = 1;
+}
+
+void CEnergyDlg::ShowWithoutActivating() {
+    if (!m_hasWindow) return;
+    show();
+    raise();
+}
+
+void CEnergyDlg::ReleaseWhenClosed() {
+    if (m_hasWindow) {
+        m_releaseOnClose = true;
+    } else {
+        deleteLater();
+    }
+}
+
+QLineEdit* CEnergyDlg::Field(int id) const {
+    const auto order = InformationExchangeOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == id) return m_fields[i];
+    }
+    return nullptr;
+}
+
+QPushButton* CEnergyDlg::Button(int id) const {
+    if (!m_client) return nullptr;
+    return m_client->findChild<QPushButton*>(ControlName(id), Qt::FindDirectChildrenOnly);
+}
+
+void CEnergyDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!m_client) return;
+    const QRect edge =
+        m_client->geometry().adjusted(-kClientEdge, -kClientEdge, kClientEdge, kClientEdge);
+    qDrawShadePanel(&painter, edge, palette(), true, kClientEdge);
+}

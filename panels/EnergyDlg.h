@@ -1,13 +1,71 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
+#include <array>
 
-// The Information panel: values of the current record, refreshed every frame.
+#include "panels/DialogUnits.h"
+#include "panels/InformationTemplate.h"
+
+class QLineEdit;
+class QPushButton;
+class ToolCaptionStrip;
+
+// The Information panel: a small modeless panel inside the view that shows the values of the
+// current record, refreshed every frame. Built from template 101 as a native child window of
+// the view, so the scene drawn beneath it never paints over it.
 class CEnergyDlg : public QWidget {
     Q_OBJECT
 public:
-    explicit CEnergyDlg(QWidget* parent = nullptr);
+    static constexpr int IDD = kInformationTemplateId;
+
+    // No parent yet: the parent is given when the window is created.
+    CEnergyDlg();
+    ~CEnergyDlg() override;
+
+    // Creates the panel's window from a template as a hidden child of pParentWnd at its top left.
+    // False when there is no parent, the template is unknown, or the window exists already.
+    bool Create(int nIDTemplate, QWidget* pParentWnd);
+    // Marks the panel closed and destroys its window; false when there was no window.
+    virtual bool DestroyWindow();
+    // Runs when the window has been created: attaches the fields, gives them the value font and
+    // marks the panel open. True: the default focus handling.
+    virtual bool OnInitDialog();
+
+    // Writes the current record into the fields.
     void RefreshFields();
 
+    void OnBnClickedClose();
+    void OnBnClickedStop();
+
+    // Shows the created window at its place above its siblings without taking the focus.
+    void ShowWithoutActivating();
+    // Nothing refers to this panel any more: it is deleted now if its window is gone, or else as
+    // soon as the window is closed.
+    void ReleaseWhenClosed();
+
+    // The value field with this id while the window exists, otherwise null.
+    QLineEdit* Field(int id) const;
+    QPushButton* Button(int id) const;
+    // The template's client area, laid out in dialog units; null once the window is gone.
+    QWidget* ClientArea() const { return m_client; }
+    DialogBaseUnits BaseUnits() const { return m_units; }
+
     int m_bOpen = 0;
+    QFont m_font;
+
+protected:
+    // Attaches the field objects to their fields.
+    virtual void DoDataExchange();
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void BuildFromTemplate();
+
+    std::array<QLineEdit*, kInformationFieldCount> m_fields{};  // in data-exchange order
+    ToolCaptionStrip* m_caption = nullptr;
+    QWidget* m_client = nullptr;
+    DialogBaseUnits m_units = {0, 0};
+    bool m_hasWindow = false;
+    bool m_releaseOnClose = false;
 };

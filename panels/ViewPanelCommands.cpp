@@ -1,9 +1,22 @@
+#include <QString>
+
+#include "panels/EnergyDlg.h"
+#include "panels/InformationPanelOpen.h"
+#include "panels/PropSheet.h"
 #include "res/CommandIds.h"
 #include "view/PinzetView.h"
 
-// Placeholder until the Information panel and the speed sheet exist.
-void CPinzetView::OnInformationDialog() { SetRunning(0); }
-void CPinzetView::OnSpeed() { SetRunning(0); }
+void CPinzetView::OnInformationDialog() {
+    SetRunning(0);
+    OpenInformationPanel(this, m_pInfoDlg, CEnergyDlg::IDD);
+}
+
+void CPinzetView::OnSpeed() {
+    // A sheet without a parent of its own belongs to the main window.
+    CPropSheet sheet(QStringLiteral("Property"), window(), 0);
+    SetRunning(0);
+    sheet.DoModal();
+}
 
 std::span<const CommandEntry<CPinzetView>> CPinzetView::PanelCommands() {
     static const CommandEntry<CPinzetView> map[] = {

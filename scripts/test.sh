@@ -6,10 +6,9 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)"
-run_ctest() { ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"; }
+ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@")
 if [ -n "${DISPLAY:-}" ]; then
-  run_ctest "$@"
+  "${ctest_cmd[@]}"
 else
-  export -f run_ctest; export build
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'run_ctest "$@"' _ "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "${ctest_cmd[@]}"
 fi

@@ -11,11 +11,7 @@
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
-
-namespace {
-const GLfloat kLight0Position[4] = {-10.0f, -30.0f, 10.0f, 1.0f};
-const GLfloat kLight1Position[4] = {10.0f, -30.0f, -10.0f, 1.0f};
-}  // namespace
+#include "view/GLState.h"
 
 CPinzetView::CPinzetView(QWidget* parent) : QWidget(parent) {
     // The GL window covers the whole view, so nothing of the widget itself is ever painted.
@@ -93,15 +89,7 @@ void CPinzetView::OnPaletteChanged(const void* changedBy) {
 }
 
 void CPinzetView::SetupGLState() {
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHT1);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glLightfv(GL_LIGHT0, GL_POSITION, kLight0Position);
-    glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
+    ApplyFixedGLState();
 }
 
 void CPinzetView::OnSize(int cx, int cy) {
@@ -125,6 +113,14 @@ void CPinzetView::OnSurfacePaint() {
     const int cx = static_cast<int>(m_surface->width() * dpr);
     const int cy = static_cast<int>(m_surface->height() * dpr);
     if (cx != m_appliedWidth || cy != m_appliedHeight) OnSize(cx, cy);
+    // The first picture presented on a newly mapped GL window never reaches the screen
+    // (seen with Mesa's software path); present the blank background once before it.
+    if (!m_surfacePrimed && MakeCurrent(m_hRC, m_surface)) {
+        m_surfacePrimed = true;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SwapBuffers(m_hRC, m_surface);
+        ReleaseCurrent();
+    }
     OnDraw();
 }
 

@@ -133,6 +133,7 @@ private:
     QWidget* m_container = nullptr;
     CPinzetDoc* m_pDocument = nullptr;
     bool m_destroyed = false;
+    bool m_surfacePrimed = false;
     unsigned long m_framesDrawn = 0;
     int m_appliedWidth = 0;
     int m_appliedHeight = 0;

@@ -164,6 +164,14 @@ private slots:
         QCOMPARE(QOpenGLContext::currentContext(), nullptr);
     }
 
+    void firstFrameReachesTheScreen() {
+        // No repaint since start-up: what shows is the first frame itself.
+        QCOMPARE(view->FramesDrawn(), 1ul);
+        const QImage image = GrabWindow(view->Surface());
+        const QRgb corner = image.pixel(image.width() - 3, image.height() - 3);
+        QCOMPARE(QColor(corner), QColor(Qt::white));
+    }
+
     void backgroundIsWhite() {
         view->Invalidate();
         QVERIFY(RunFrames(1));

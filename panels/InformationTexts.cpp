@@ -1,0 +1,69 @@
+#include "panels/InformationTexts.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "panels/InformationTemplate.h"
+
+namespace {
+// A field shows value `index` of the record formatted "%<width>.<precision>f", or, when index is
+// negative, the fixed text.
+struct FieldSource {
+    int id;
+    int index;
+    int width;
+    int precision;
+    const char* text;
+};
+
+constexpr FieldSource Value(int id, int index, int width, int precision) {
+    return {id, index, width, precision, nullptr};
+}
+constexpr FieldSource Text(int id, const char* text) {
+    return {id, -1, 0, 0, text};
+}
+
+constexpr FieldSource kRefreshOrder[] = {
+    Value(idc::kTime, 0, 4, 3),
+    Value(idc::kLeftFingerAngle2, 5, 3, 1),
+    Value(idc::kLeftFingerAngle1, 4, 3, 1),
+    Value(idc::kObjectOrientation, 3, 4, 2),
+    Value(idc::kXobj, 1, 3, 1),
+    Value(idc::kYobj, 2, 3, 1),
+    Text(idc::kDesiredXobj, "Non"),
+    Text(idc::kDesiredYobj, "Non"),
+    Value(idc::kLeftDesiredAngle2, 18, 3, 1),
+    Text(idc::kLeftDesiredAngle1, ""),
+    Text(idc::kObjectDesiredOrientation, ""),
+    Text(idc::kBiasedTorqueRight, ""),
+    Text(idc::kBiasedTorqueLeft, ""),
+    Text(idc::kLeftDesiredAngle3, ""),
+    Value(idc::kLeftFingerAngle3, 6, 3, 1),
+    Text(idc::kRightDesiredAngle1, ""),
+    Text(idc::kRightDesiredAngle2, ""),
+    Value(idc::kRightFingerAngle1, 7, 3, 1),
+    Value(idc::kRightFingerAngle2, 8, 3, 1),
+};
+}  // namespace
+
+std::string FormatFixed(double value, int width, int precision) {
+    const int length = std::snprintf(nullptr, 0, "%*.*f", width, precision, value);
+    if (length < 0) return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%*.*f", width, precision, value);
+    return text;
+}
+
+std::vector<FieldWrite> InformationFieldWrites(const SimFrame& frame) {
+    std::vector<FieldWrite> writes;
+    writes.reserve(std::size(kRefreshOrder));
+    for (const FieldSource& s : kRefreshOrder) {
+        if (s.index >= 0) {
+            const double value = frame.value[s.index];
+            writes.push_back({s.id, FormatFixed(value, s.width, s.precision)});
+        } else {
+            writes.push_back({s.id, s.text});
+        }
+    }
+    return writes;
+}
