@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/DialogUnits.h"
+#include "panels/DialogControls.h"
+#include "panels/DialogFont.h"
+#include "panels/DialogUnits.h"
 
 namespace {
 struct StaticText {
@@ -13,10 +15,10 @@ struct StaticText {
     int x, y, width, height;  // dialog units
 };
 
-QLabel* AddStatic(QDialog* dialog, const StaticText& s, const DialogBaseUnits& base) {
+QLabel* AddStatic(QDialog* dialog, const StaticText& s, DialogBaseUnits base) {
     auto* label = new QLabel(s.text, dialog);
     label->setObjectName(QString::fromLatin1(s.name));
-    label->setGeometry(DialogRect(s.x, s.y, s.width, s.height, base));
+    label->setGeometry(ToQRect(MapDialogRect({s.x, s.y, s.width, s.height}, base)));
     return label;
 }
 }  // namespace
@@ -27,14 +29,14 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("Version Information"));
     setFont(DialogFont());
-    const DialogBaseUnits base = BaseUnitsOfFont(font());
-    setFixedSize(DialogUnitsToPixelsX(147, base), DialogUnitsToPixelsY(94, base));
+    const DialogBaseUnits base = BaseUnitsOf(font());
+    setFixedSize(DluToPixelsX(147, base), DluToPixelsY(94, base));
 
     // An icon control takes the icon's own size.
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
     icon->setPixmap(QIcon(QStringLiteral(":/res/tactilo-32.png")).pixmap(32, 32));
-    icon->setGeometry(DialogUnitsToPixelsX(3, base), DialogUnitsToPixelsY(4, base), 32, 32);
+    icon->setGeometry(DluToPixelsX(3, base), DluToPixelsY(4, base), 32, 32);
 
     const StaticText texts[] = {
         {"versionText", QStringLiteral("Tactilo Version 2.2"), 28, 9, 109, 8},
@@ -48,7 +50,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
-    ok->setGeometry(DialogRect(56, 73, 34, 14, base));
+    ok->setGeometry(ToQRect(MapDialogRect({56, 73, 34, 14}, base)));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -4,7 +4,8 @@
 #include <GL/glu.h>
 
 #include <QMessageBox>
-#include <QOpenGLFramebufferObject>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -44,6 +45,61 @@ bool PrintPage(CPinzetView* view, QPainter& painter, CPrintInfo& info) {
     DrawPictureOnPage(painter, info.m_rectDraw, picture);
     return true;
 }
+
+// An offscreen framebuffer with the view window's own depth precision: the far floor, where
+// depth decides between nearly coplanar faces, comes out as on the screen.
+class OffscreenTarget {
+public:
+    OffscreenTarget(QOpenGLFunctions* gl, int width, int height) : m_gl(gl) {
+        GLint depthBits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+        if (width > maxSize || height > maxSize) return;
+        const GLenum depthFormat = depthBits >= 32   ? kDepth32
+                                   : depthBits >= 24 ? kDepth24
+                                                     : kDepth16;
+        m_gl->glGenFramebuffers(1, &m_fbo);
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        m_gl->glGenRenderbuffers(2, m_buffers);
+        m_gl->glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[0]);
+        m_gl->glRenderbufferStorage(GL_RENDERBUFFER, kRgb8, width, height);
+        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                        m_buffers[0]);
+        m_gl->glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[1]);
+        m_gl->glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
+        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                        m_buffers[1]);
+        m_gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        m_ok = m_gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~OffscreenTarget() {
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER,
+                                QOpenGLContext::currentContext()->defaultFramebufferObject());
+        if (m_fbo != 0) m_gl->glDeleteFramebuffers(1, &m_fbo);
+        m_gl->glDeleteRenderbuffers(2, m_buffers);
+    }
+    bool IsValid() const { return m_ok; }
+
+    // What was drawn, top row first.
+    QImage Read(int width, int height) const {
+        QImage image(width, height, QImage::Format_RGBX8888);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        return image.mirrored().convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    static constexpr GLenum kRgb8 = 0x8051;     // GL_RGB8
+    static constexpr GLenum kDepth16 = 0x81A5;  // GL_DEPTH_COMPONENT16
+    static constexpr GLenum kDepth24 = 0x81A6;  // GL_DEPTH_COMPONENT24
+    static constexpr GLenum kDepth32 = 0x81A7;  // GL_DEPTH_COMPONENT32
+
+    QOpenGLFunctions* m_gl;
+    GLuint m_fbo = 0;
+    GLuint m_buffers[2] = {0, 0};
+    bool m_ok = false;
+};
 
 void ReportPrintFailure(QWidget* parent) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tactilo"),
@@ -86,11 +142,8 @@ QImage CPinzetView::CurrentPicture(int width, int height) {
     {
         // The view's own context keeps its lights, materials and clear colour; only the
         // viewport and the matrices change, and are put back before the context is released.
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::Depth);
-        format.setInternalTextureFormat(GL_RGB8);
-        QOpenGLFramebufferObject target(width, height, format);
-        if (target.isValid() && target.bind()) {
+        OffscreenTarget target(m_hRC->functions(), width, height);
+        if (target.IsValid()) {
             GLint viewport[4];
             GLint matrixMode = GL_MODELVIEW;
             glGetIntegerv(GL_VIEWPORT, viewport);
@@ -106,15 +159,13 @@ QImage CPinzetView::CurrentPicture(int width, int height) {
             glLoadIdentity();
             gluLookAt(m_eye.x, m_eye.y, m_eye.z, m_center.x, m_center.y, m_center.z, 0.0, 1.0, 0.0);
             DrawScene();
-            glFinish();
-            picture = target.toImage(true).convertToFormat(QImage::Format_RGB32);
+            picture = target.Read(width, height);
             glMatrixMode(GL_MODELVIEW);
             glPopMatrix();
             glMatrixMode(GL_PROJECTION);
             glPopMatrix();
             glMatrixMode(static_cast<GLenum>(matrixMode));
             glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-            target.release();
         }
     }
     ReleaseCurrent();

@@ -16,11 +16,12 @@
 
 #include "AppTestSupport.h"
 #include "app/AboutDlg.h"
-#include "app/DialogUnits.h"
 #include "app/FilePrompts.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "app/StatusBarPanes.h"
+#include "panels/DialogFont.h"
+#include "panels/DialogUnits.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
@@ -481,10 +482,10 @@ private slots:
             QVERIFY(about);
             QCOMPARE(about->windowTitle(), QStringLiteral("Version Information"));
             // Template 100: 147 x 94 dialog units of its 9-point Japanese Gothic.
-            QCOMPARE(QFontInfo(about->font()).family(), QStringLiteral("IPAPGothic"));
-            const DialogBaseUnits base = BaseUnitsOfFont(about->font());
-            QCOMPARE(about->size(),
-                     QSize(DialogUnitsToPixelsX(147, base), DialogUnitsToPixelsY(94, base)));
+            QVERIFY(DialogFont().families().contains(QFontInfo(about->font()).family()));
+            QCOMPARE(about->font().pointSize(), 9);
+            const DialogBaseUnits base = BaseUnitsOf(about->font());
+            QCOMPARE(about->size(), QSize(DluToPixelsX(147, base), DluToPixelsY(94, base)));
             QCOMPARE(about->findChild<QLabel*>("versionText")->text(),
                      QStringLiteral("Tactilo Version 2.2"));
             for (int i = 1; i <= 4; ++i) {

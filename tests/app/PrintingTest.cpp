@@ -21,6 +21,7 @@
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "app/PrintLayout.h"
+#include "panels/EnergyDlg.h"
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
@@ -68,6 +69,14 @@ QRect ExpectedPictureRect(CPinzetView* view, const QPrinter* printer, int dpi) {
     return {paint.x() + fit.x, paint.y() + fit.y, fit.width, fit.height};
 }
 
+// The share of a picture's pixels showing the tinted background.
+double TintShare(const QImage& image, int tolerance) {
+    qint64 n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += Near(image.pixel(x, y), kTint, tolerance);
+    return double(n) / (qint64(image.width()) * image.height());
+}
+
 // Mean difference per channel between two images of one size.
 double MeanDifference(const QImage& a, const QImage& b) {
     double sum = 0;
@@ -97,28 +106,28 @@ class PrintingTest : public QObject {
         QVERIFY(RunFrames(1));
     }
 
-    void CheckPageShowsThePicture(const QImage& page, const QRect& where) {
+    void CheckPageShowsThePicture(const QImage& page, const QRect& where, const QPrinter* printer) {
         QVERIFY(!page.isNull());
-        const QRect inner = where.adjusted(where.width() / 20, where.height() / 20,
-                                           -where.width() / 20, -where.height() / 20);
-        // Page rendering resamples the picture: a few levels off at most.
-        for (QPoint p : {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(),
-                         inner.bottomRight()})
-            QVERIFY2(Near(page.pixel(p), kTint, 8),
-                     qPrintable(QString("(%1, %2): %3")
-                                    .arg(p.x())
-                                    .arg(p.y())
-                                    .arg(QColor(page.pixel(p)).name())));
+        const QImage printed = page.copy(where);
+        QVERIFY2(TintShare(printed, 8) > 0.2, "the view's background is not on the page");
         // Around the picture, the paper stays white.
         for (QPoint p : {QPoint(2, 2), QPoint(page.width() - 3, page.height() - 3),
-                         QPoint(where.center().x(), where.bottom() + 4)})
-            if (!where.adjusted(-2, -2, 2, 2).contains(p))
+                         QPoint(where.center().x(), where.bottom() + 4),
+                         QPoint(where.right() + 4, where.center().y())})
+            if (page.rect().contains(p) && !where.adjusted(-2, -2, 2, 2).contains(p))
                 QVERIFY2(Near(page.pixel(p), Qt::white, 2),
                          qPrintable(QString("%1, %2").arg(p.x()).arg(p.y())));
-        // And the whole picture area holds what the view would print now.
-        const QImage picture = view->CurrentPicture(where.width(), where.height());
-        QCOMPARE(picture.size(), where.size());
-        QVERIFY2(MeanDifference(page.copy(where), picture) < 6.0, "page and picture differ");
+        // The whole area holds what the view prints now, drawn at the printer's size and
+        // brought down to the page's pixels as the rasteriser does.
+        const QRect full = ExpectedPictureRect(view, printer, printer->resolution());
+        const PrintRect size = PictureRenderSize({0, 0, full.width(), full.height()}, 2048);
+        const QImage picture =
+            view->CurrentPicture(size.width, size.height)
+                .scaled(where.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double difference = MeanDifference(printed, picture);
+        // Measured about 2: the PDF's image and its rasterising smooth the far floor.
+        QVERIFY2(difference < 4.0,
+                 qPrintable(QString("page and picture differ by %1").arg(difference)));
     }
 
 private slots:
@@ -128,7 +137,9 @@ private slots:
     }
     void init() {
         GuardModals();
-        WriteSimFile(RecordLine({1}) + RecordLine({2}) + RecordLine({3}) + RecordLine({4}));
+        // The sample's records: the hand and the object in view, something worth comparing.
+        QFile::remove(QStringLiteral("gl.dat"));
+        QVERIFY(QFile::copy(QStringLiteral(TACTILO_SAMPLE_DATA), QStringLiteral("gl.dat")));
         frame = StartMainWindow();
         QVERIFY(frame);
         view = View();
@@ -155,16 +166,23 @@ private slots:
         QCOMPARE(view->FramesDrawn(), frames);
         QVERIFY(std::memcmp(&record, &g_simFrame, sizeof record) == 0);
         QCOMPARE(picture.size(), shown.size());
-        // The bottom half: the Information panel floats at the top left of the view.
-        const QRect below(0, shown.height() / 2, shown.width(), shown.height() / 2);
-        QVERIFY2(MeanDifference(picture.copy(below), shown.copy(below)) < 0.5,
+        // Right of the Information panel, which floats over the left of the view.
+        QRect free = shown.rect();
+        if (view->m_pInfoDlg && view->m_pInfoDlg->isVisible()) {
+            const QPoint panel =
+                view->m_pInfoDlg->mapToGlobal(QPoint(view->m_pInfoDlg->width(), 0));
+            free.setLeft(panel.x() - view->Surface()->mapToGlobal(QPoint(0, 0)).x() + 1);
+        }
+        QVERIFY(free.width() > shown.width() / 3);
+        // The same drawing with the same depth precision: at most a stray pixel differs.
+        QVERIFY2(MeanDifference(picture.copy(free), shown.copy(free)) < 0.5,
                  "the picture is not the one on the screen");
-        QVERIFY(Near(picture.pixel(picture.width() - 2, picture.height() - 2), kTint, 1));
+        QVERIFY(TintShare(picture, 1) > 0.2);
 
         // Any size, and the view's own drawing is left as it was.
         const QImage small = view->CurrentPicture(200, 100);
         QCOMPARE(small.size(), QSize(200, 100));
-        QVERIFY(Near(small.pixel(198, 98), kTint, 1));
+        QVERIFY(TintShare(small, 1) > 0.2);
         GLint viewport[4] = {};
         QVERIFY(MakeCurrent(view->m_hRC, view->Surface()));
         glGetIntegerv(GL_VIEWPORT, viewport);
@@ -184,7 +202,7 @@ private slots:
         QVERIFY(QFileInfo(pdf).size() > 0);
         constexpr int dpi = 50;
         const QImage page = RasterisePage(pdf, dpi);
-        CheckPageShowsThePicture(page, ExpectedPictureRect(view, Printer(), dpi));
+        CheckPageShowsThePicture(page, ExpectedPictureRect(view, Printer(), dpi), Printer());
     }
 
     void printAsksThroughThePrintDialog_data() {
@@ -206,7 +224,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(pdf), accept);
         if (accept)
             CheckPageShowsThePicture(RasterisePage(pdf, 50),
-                                     ExpectedPictureRect(view, Printer(), 50));
+                                     ExpectedPictureRect(view, Printer(), 50), Printer());
     }
 
     void printPreviewShowsThePage() {
@@ -253,7 +271,7 @@ private slots:
         frame->RouteCommand(cmd::kFilePrintDirect);
         const QImage page = RasterisePage(pdf, 50);
         QVERIFY(page.width() > page.height());
-        CheckPageShowsThePicture(page, ExpectedPictureRect(view, Printer(), 50));
+        CheckPageShowsThePicture(page, ExpectedPictureRect(view, Printer(), 50), Printer());
     }
 
     void aPrintThatCannotStartIsTold() {

@@ -1,4 +1,4 @@
-// The shell's plain parts: command line, print layout, dialog units, string table, resources,
+// The shell's plain parts: command line, print layout, string table, resources,
 // recent-file list and the document's file operations.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,6 @@
 #include <set>
 
 #include "app/CommandLine.h"
-#include "app/DialogUnits.h"
 #include "app/DocumentFile.h"
 #include "app/PrintLayout.h"
 #include "app/RecentFileList.h"
@@ -94,23 +93,6 @@ TEST(PrintLayout, RenderSizeIsCappedOnTheLongerSide) {
         const PrintRect r = PictureRenderSize(c.target, c.maxSide);
         EXPECT_EQ(r.width, c.w) << c.target.width << "x" << c.target.height;
         EXPECT_EQ(r.height, c.h) << c.target.width << "x" << c.target.height;
-    }
-}
-
-TEST(DialogUnits, ConvertAsTheDialogManagerDoes) {
-    // A 9-point Gothic at 96 dpi: letters 6 pixels wide on average, 12 high.
-    const DialogBaseUnits base = BaseUnitsFromMetrics(312, 12);
-    EXPECT_EQ(base.x, 6);
-    EXPECT_EQ(base.y, 12);
-    EXPECT_EQ(BaseUnitsFromMetrics(300, 12).x, 6);  // (11 + 1) / 2
-    EXPECT_EQ(BaseUnitsFromMetrics(286, 12).x, 6);
-    EXPECT_EQ(BaseUnitsFromMetrics(284, 12).x, 5);
-    const struct {
-        int units, x, y;
-    } cases[] = {{147, 221, 221}, {94, 141, 141}, {3, 5, 5}, {1, 2, 2}, {0, 0, 0}, {-3, -5, -5}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(DialogUnitsToPixelsX(c.units, base), c.x) << c.units;
-        EXPECT_EQ(DialogUnitsToPixelsY(c.units, base), c.y) << c.units;
     }
 }
 
