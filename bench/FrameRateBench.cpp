@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
@@ -169,6 +170,67 @@ double ApplicationFps(const Options& o) {
     return fps;
 }
 
+// Heap allocations per frame in the frame's own code, measured through the real view.
+void ReportAllocations() {
+    CPinzetApp* app = CPinzetApp::Instance();
+    if (!app->InitInstance()) std::exit(1);
+    CMainFrame* frame = app->MainFrame();
+    CPinzetView* view = frame->GetActiveView();
+    RunEventLoopFor(0.3);
+    CEnergyDlg* panel = view->m_pInfoDlg;
+    const int frames = 500;
+
+    // The frame routine itself (record read, projection and camera, scene, panel refresh),
+    // called as the paint routine calls it, with the context current.
+    auto countFrames = [&] {
+        MakeCurrent(view->m_hRC, view->Surface());
+        for (int i = 0; i < 50; ++i) view->RenderFrame();  // steady state
+        StartCountingAllocations();
+        for (int i = 0; i < frames; ++i) view->RenderFrame();
+        const long n = StopCountingAllocations();
+        ReleaseCurrent();
+        return n;
+    };
+    const long withPanel = countFrames();
+    StartCountingAllocations();
+    for (int i = 0; i < frames; ++i) {
+        g_simFrame.value[0] += 0.001f;
+        g_simFrame.value[4] += 0.1f;
+        panel->RefreshFields();
+    }
+    const long refresh = StopCountingAllocations();
+    panel->OnBnClickedClose();
+    RunEventLoopFor(0.1);
+    const long withoutPanel = countFrames();
+    // The same GL work without the frame routine around it: what the GL driver allocates itself.
+    MakeCurrent(view->m_hRC, view->Surface());
+    StartCountingAllocations();
+    for (int i = 0; i < frames; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(20.0, 4.0 / 3.0, 1.0, 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(10, -2, 20, 0, -1, 0, 0, 1, 0);
+        DrawScene();
+    }
+    const long driver = StopCountingAllocations();
+    ReleaseCurrent();
+    std::printf("allocations per frame inside the GL driver (same calls, no frame routine): %.3f\n",
+                double(driver) / frames);
+    std::printf("allocations per frame, reading + camera + scene, beyond the driver's: %.3f\n",
+                double(withoutPanel - driver) / frames);
+    std::printf("allocations per frame, the same with the panel refreshed: %.3f\n",
+                double(withPanel) / frames);
+    std::printf("allocations per panel refresh (two values changing): %.3f\n",
+                double(refresh) / frames);
+    app->CloseMainWindow();
+    CloseSimFile();
+    g_simFrame = {};
+    g_playback = {};
+}
+
 // Child process: play `records` records through the real application and report peak RSS.
 int MemoryChild(int argc, char** argv, long records) {
     CPinzetApp app(argc, argv);
@@ -241,6 +303,8 @@ int main(int argc, char** argv) {
         std::printf("peak resident memory, large minus small: %ld KiB (limit 2048)\n",
                     large - small);
     }
+
+    ReportAllocations();
 
     std::vector<double> bare, application;
     for (int r = 0; r < o.reps; ++r) {

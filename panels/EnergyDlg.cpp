@@ -92,6 +92,8 @@ bool CEnergyDlg::OnInitDialog() {
     for (int id : InformationFontOrder()) {
         if (QLineEdit* field = Field(id)) field->setFont(m_font);
     }
+    for (int i = 0; i < kRefreshWriteCount; ++i)
+        m_refreshTargets[static_cast<std::size_t>(i)] = Field(RefreshWriteFieldId(i));
     m_bOpen = 1;
     return true;
 }
@@ -102,6 +104,7 @@ bool CEnergyDlg::DestroyWindow() {
     m_hasWindow = false;
     hide();
     m_fields.fill(nullptr);
+    m_refreshTargets.fill(nullptr);
     if (m_releaseOnClose) {
         deleteLater();
         return true;
@@ -116,8 +119,16 @@ bool CEnergyDlg::DestroyWindow() {
 }
 
 void CEnergyDlg::RefreshFields() {
-    for (const FieldWrite& write : InformationFieldWrites(g_simFrame)) {
-        if (QLineEdit* field = Field(write.id)) field->setText(QString::fromStdString(write.text));
+    // The longest text a float can give, -3.4e38 with three decimals, has 44 characters.
+    char buffer[64];
+    for (int i = 0; i < kRefreshWriteCount; ++i) {
+        QLineEdit* field = m_refreshTargets[static_cast<std::size_t>(i)];
+        if (field == nullptr) continue;
+        const int length = FormatRefreshWrite(g_simFrame, i, buffer, sizeof buffer);
+        // A field that already shows this text would look the same after writing it; only a
+        // changed text (a new value, or what a user typed) is written, which keeps frames cheap.
+        const QLatin1StringView fresh(buffer, length);
+        if (field->text() != fresh) field->setText(fresh);
     }
 }
 

@@ -63,6 +63,7 @@ private:
     void BuildFromTemplate();
 
     std::array<QLineEdit*, kInformationFieldCount> m_fields{};  // in data-exchange order
+    std::array<QLineEdit*, 19> m_refreshTargets{};              // in refresh order
     ToolCaptionStrip* m_caption = nullptr;
     QWidget* m_client = nullptr;
     DialogBaseUnits m_units = {0, 0};

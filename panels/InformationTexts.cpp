@@ -54,6 +54,8 @@ std::string FormatFixed(double value, int width, int precision) {
     return text;
 }
 
+static_assert(std::size(kRefreshOrder) == kRefreshWriteCount);
+
 std::vector<FieldWrite> InformationFieldWrites(const SimFrame& frame) {
     std::vector<FieldWrite> writes;
     writes.reserve(std::size(kRefreshOrder));
@@ -66,4 +68,17 @@ std::vector<FieldWrite> InformationFieldWrites(const SimFrame& frame) {
         }
     }
     return writes;
+}
+
+int RefreshWriteFieldId(int i) {
+    return kRefreshOrder[i].id;
+}
+
+int FormatRefreshWrite(const SimFrame& frame, int i, char* buf, int size) {
+    const FieldSource& s = kRefreshOrder[i];
+    const int length = s.index >= 0
+                           ? std::snprintf(buf, static_cast<std::size_t>(size), "%*.*f", s.width,
+                                           s.precision, static_cast<double>(frame.value[s.index]))
+                           : std::snprintf(buf, static_cast<std::size_t>(size), "%s", s.text);
+    return length < 0 ? 0 : length;
 }

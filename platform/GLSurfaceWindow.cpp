@@ -42,9 +42,11 @@ bool GLSurfaceWindow::event(QEvent* e) {
         // A synchronous paint since the request has already drawn what it asked for.
         if (m_repaintPending && m_client && isExposed()) {
             m_repaintPending = false;
+            // A repaint the paint itself asks for (the next navigation step) stays pending.
             m_client->OnSurfacePaint();
+        } else {
+            m_repaintPending = false;
         }
-        m_repaintPending = false;
         return true;
     }
     return QWindow::event(e);

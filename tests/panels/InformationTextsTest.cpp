@@ -125,3 +125,22 @@ TEST(InformationFieldWrites, TheDocumentedRecordShowsTheDocumentedTexts) {
 }
 
 }  // namespace
+
+TEST(RefreshWrites, OneAtATimeGiveTheSameTextsInTheSameFieldsEvenAtTheExtremes) {
+    const float extremes[] = {0.0f,         -FLT_MAX, FLT_MAX,
+                              1e-45f,       -0.25f,   std::numeric_limits<float>::infinity(),
+                              std::nanf("")};
+    for (float v : extremes) {
+        SimFrame frame;
+        for (float& value : frame.value) value = v;
+        const std::vector<FieldWrite> writes = InformationFieldWrites(frame);
+        ASSERT_EQ(writes.size(), static_cast<std::size_t>(kRefreshWriteCount));
+        for (int i = 0; i < kRefreshWriteCount; ++i) {
+            char buffer[64];
+            const int length = FormatRefreshWrite(frame, i, buffer, sizeof buffer);
+            ASSERT_LT(length, static_cast<int>(sizeof buffer)) << "the refresh's buffer holds it";
+            EXPECT_EQ(RefreshWriteFieldId(i), writes[i].id);
+            EXPECT_EQ(std::string(buffer, length), writes[i].text) << v;
+        }
+    }
+}

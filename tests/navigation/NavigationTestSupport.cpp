@@ -1,0 +1,137 @@
+#include "NavigationTestSupport.h"
+
+#include <GL/gl.h>
+
+#include <QCoreApplication>
+#include <QMatrix4x4>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+
+#include "app/MainFrame.h"
+#include "panels/EnergyDlg.h"
+#include "platform/GLSurfaceWindow.h"
+#include "playback/SimFrame.h"
+#include "support/GuiTestSupport.h"
+#include "view/PinzetView.h"
+
+using namespace testing_support;
+
+namespace navigation_test {
+
+QByteArray NumberedRecords(int n) {
+    QByteArray text;
+    for (int k = 1; k <= n; ++k) {
+        text += RecordLine({float(k), 0.01f * k, 0.1f + 0.01f * k,
+                            2.0f * k, 5,         10,
+                            10,       10,        5,
+                            10,       10,        0.02f,
+                            0.02f,    0.02f,     0.02f,
+                            0.02f,    0.02f,     0.02f,
+                            0.05f,    0.1f,      0.01f});
+    }
+    return text;
+}
+
+int Record() {
+    return static_cast<int>(g_simFrame.value[0]);
+}
+
+bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height) {
+    QWindow* surface = view->Surface();
+    frame->resize(frame->width(), frame->height() + height - surface->height());
+    if (!RunUntil([&] { return surface->height() == height; })) return false;
+    // Draw once at the new size, so that the hold the resize sets is spent.
+    view->Invalidate();
+    return RunUntil([view] { return view->m_bHoldFrame == 0; }) && Settle(view);
+}
+
+bool HidePanel(CPinzetView* view) {
+    if (!view->m_pInfoDlg || !view->m_pInfoDlg->isVisible()) return true;
+    const unsigned long frames = view->FramesDrawn();
+    view->m_pInfoDlg->hide();
+    return RunUntil([&] { return view->FramesDrawn() > frames; }) && Settle(view);
+}
+
+bool Settle(CPinzetView* view) {
+    return RunUntil([view] { return !view->Surface()->RepaintPending(); });
+}
+
+void FillDepth(CPinzetView* view, float depth) {
+    view->m_hRC->makeCurrent(view->Surface());
+    glClearDepth(depth);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glFinish();
+    view->m_hRC->doneCurrent();
+}
+
+QVector3D ToQt(Vec3 v) {
+    return QVector3D(float(v.x), float(v.y), float(v.z));
+}
+
+QVector3D ExpectedPick(const CPinzetView* view, QPointF client, float depth) {
+    const QWindow* surface = view->Surface();
+    const float w = float(surface->width());
+    const float h = float(surface->height());
+    QMatrix4x4 projection;
+    projection.perspective(float(view->m_dFovy), w / h, 1.0f, 100.0f);
+    QMatrix4x4 look;
+    look.lookAt(ToQt(view->m_eye), ToQt(view->m_center), QVector3D(0, 1, 0));
+    // Window to normalised device coordinates; the window row counts from the bottom.
+    const QVector3D ndc(2.0f * float(client.x()) / w - 1.0f,
+                        2.0f * (h - float(client.y())) / h - 1.0f, 2.0f * depth - 1.0f);
+    return (projection * look).inverted().map(ndc);
+}
+
+bool Near(QVector3D a, QVector3D b, float tolerance) {
+    return (a - b).length() <= tolerance * std::max(1.0f, b.length());
+}
+
+QByteArray Describe(QVector3D actual, QVector3D expected) {
+    return QStringLiteral("(%1, %2, %3), expected (%4, %5, %6)")
+        .arg(actual.x())
+        .arg(actual.y())
+        .arg(actual.z())
+        .arg(expected.x())
+        .arg(expected.y())
+        .arg(expected.z())
+        .toUtf8();
+}
+
+void SendRelease(QWindow* window, QPoint client) {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(client),
+                        QPointF(window->mapToGlobal(client)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+void SendWheel(QWindow* window, QPoint global) {
+    const QPoint client = window->mapFromGlobal(global);
+    QWheelEvent wheel(QPointF(client), QPointF(global), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &wheel);
+}
+
+QImage Grab(CPinzetView* view) {
+    return GrabWindow(view->Surface());
+}
+
+QPoint ObjectOnScreen(const QImage& picture) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) > 80 && qRed(p) > 2 * qGreen(p) && qRed(p) > 2 * qBlue(p)) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    }
+    return n ? QPoint(int(sx / n), int(sy / n)) : QPoint();
+}
+
+}  // namespace navigation_test
