@@ -197,22 +197,36 @@ private slots:
             int id;
             bool enabled;
         } cases[] = {
-            {cmd::kFileNew, true},        {cmd::kFileOpen, true},
-            {cmd::kFileSave, true},       {cmd::kFileSaveAs, true},
-            {cmd::kFilePrint, true},      {cmd::kFilePrintPreview, true},
-            {cmd::kFilePrintSetup, true}, {cmd::kFileMruFile1, false},
-            {cmd::kAppExit, true},        {cmd::kEditUndo, false},
-            {cmd::kEditCut, false},       {cmd::kEditCopy, false},
-            {cmd::kEditPaste, false},     {cmd::kViewToolbar, true},
-            {cmd::kViewStatusBar, true},  {cmd::kInformationDialog, true},
-            {cmd::kStart, true},          {cmd::kStop, true},
-            {cmd::kRestart, true},        {cmd::kSpeed, true},
+            {cmd::kFileNew, true},
+            {cmd::kFileOpen, true},
+            {cmd::kFileSave, true},
+            {cmd::kFileSaveAs, true},
+            {cmd::kFilePrint, true},
+            {cmd::kFilePrintPreview, true},
+            {cmd::kFilePrintSetup, true},
+            {cmd::kFileMruFile1, false},
+            {cmd::kAppExit, true},
+            {cmd::kEditUndo, false},
+            {cmd::kEditCut, false},
+            {cmd::kEditCopy, false},
+            {cmd::kEditPaste, false},
+            {cmd::kViewToolbar, true},
+            {cmd::kViewStatusBar, true},
+            {cmd::kInformationDialog, true},
+            {cmd::kStart, true},
+            {cmd::kStop, true},
+            {cmd::kRestart, true},
+            {cmd::kSpeed, true},
             {cmd::kAppAbout, true},
+            {cmd::kManualScaling, true},
+            {cmd::kZoomInitialState, true},
+            {cmd::kViewRotation, true},
+            {cmd::kRotateInitialState, true},
         };
         // Open every menu: the states are set as it shows, whatever they were before.
         for (auto& [id, enabled] : cases) frame->Action(id)->setEnabled(!enabled);
-        for (const char* title : {"File", "Edit", "Display", "Execute", "Help"}) {
-            QMenu* menu = MenuBarMenu(frame, title);
+        for (const char* title : {"File", "Edit", "Display", "Execute", "Zoom", "Rotate", "Help"}) {
+            QMenu* menu = FindMenu(frame, title);
             QVERIFY(OpenMenu(menu));
             menu->close();
         }
