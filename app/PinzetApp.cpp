@@ -128,7 +128,8 @@ void CPinzetApp::InitialUpdateFrame(bool firstTime) {
     }
     m_pMainFrame->UpdateTitle();
     m_pMainFrame->UpdateCommandStates();
-    if (firstTime) m_pMainFrame->resize(800, 600);
+    // Tall enough for the whole Information panel beside the hand at the dialog font's size.
+    if (firstTime) m_pMainFrame->resize(1024, 768);
 }
 
 void CPinzetApp::AddToRecentFileList(const QString& path) {
