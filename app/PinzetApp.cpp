@@ -1,34 +1,64 @@
 #include "app/PinzetApp.h"
 
+#include <QDir>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QSettings>
 
+#include "app/AboutDlg.h"
+#include "app/CommandLine.h"
+#include "app/FilePrompts.h"
 #include "app/MainFrame.h"
 #include "app/PinzetDoc.h"
+#include "app/RecentFileList.h"
+#include "app/ResourceText.h"
 #include "playback/IdlePump.h"
 #include "playback/SimFrame.h"
+#include "res/CommandIds.h"
+#include "res/Strings.h"
 #include "view/PinzetView.h"
 
+namespace {
+constexpr int kRecentFileCount = 4;
+}  // namespace
+
 CPinzetApp::CPinzetApp(int& argc, char** argv) : QApplication(argc, argv) {
-    setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
-    setApplicationName(QStringLiteral("Pinzet"));
+    setApplicationName(LoadText(res::kAppName));
     setApplicationVersion(QStringLiteral(TACTILO_VERSION));
+    setDesktopFileName(QStringLiteral("tactilo"));
+    // Icon 128, in both of its sizes, for every window of the program.
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/res/tactilo-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/res/tactilo-16.png"), QSize(16, 16));
+    setWindowIcon(icon);
     m_pIdlePump = new IdlePump([this] { return OnIdle(0); }, this);
 }
 
-CPinzetApp::~CPinzetApp() { CloseMainWindow(); }
+CPinzetApp::~CPinzetApp() {
+    CloseMainWindow();
+}
 
-CPinzetApp* CPinzetApp::Instance() { return qobject_cast<CPinzetApp*>(QCoreApplication::instance()); }
+CPinzetApp* CPinzetApp::Instance() {
+    return qobject_cast<CPinzetApp*>(QCoreApplication::instance());
+}
 
 bool CPinzetApp::InitInstance() {
-    m_pDoc = new CPinzetDoc;
-    m_pDoc->OnNewDocument();
-    m_pMainFrame = new CMainFrame(m_pDoc);
-    if (m_pMainFrame->OnCreate() != 0) {
-        CloseMainWindow();
-        return false;
-    }
-    m_pMainFrame->resize(800, 600);
+    // No ActiveX control is contained and the rich edit fields are Qt's own, so neither needs
+    // a library set up first.
+    SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"));
+    LoadStdProfileSettings(kRecentFileCount);
+    // The single-document template of resource 128 ties CPinzetDoc, CMainFrame and
+    // CPinzetView together: OpenDocumentFile.
+
+    std::vector<std::string> args;
+    for (const QString& a : m_commandLine) args.push_back(QFile::encodeName(a).toStdString());
+    const CommandLineInfo info = ParseCommandLine(args);
+    if (!ProcessShellCommand(info)) return false;
+
     m_pMainFrame->show();
+    m_pMainFrame->UpdateCommandStates();  // the bars' check marks follow them being shown
     if (SimFileOpenError() != 0) {
         // Told once, without holding up start-up: the view plays on with the all-zero record.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tactilo"),
@@ -40,6 +70,72 @@ bool CPinzetApp::InitInstance() {
         box->show();
     }
     return true;
+}
+
+void CPinzetApp::SetRegistryKey(const QString& key) {
+    setOrganizationName(key);
+}
+
+void CPinzetApp::LoadStdProfileSettings(int maxRecentFiles) {
+    m_pRecentFileList = std::make_unique<CRecentFileList>(maxRecentFiles);
+    QSettings settings;
+    m_pRecentFileList->ReadList(settings);
+}
+
+void CPinzetApp::SaveStdProfileSettings() {
+    if (!m_pRecentFileList) return;
+    QSettings settings;
+    m_pRecentFileList->WriteList(settings);
+    settings.sync();
+}
+
+bool CPinzetApp::ProcessShellCommand(const CommandLineInfo& info) {
+    if (info.action != CommandLineInfo::kRun) return false;
+    const QString path = info.fileName.empty()
+                             ? QString()
+                             : QFile::decodeName(QByteArray::fromStdString(info.fileName));
+    return OpenDocumentFile(path) != nullptr;
+}
+
+bool CPinzetApp::CreateMainWindow() {
+    m_pDoc = new CPinzetDoc;
+    m_pMainFrame = new CMainFrame(m_pDoc);
+    if (!m_pMainFrame->PreCreateWindow() || m_pMainFrame->OnCreate() != 0) {
+        CloseMainWindow();
+        return false;
+    }
+    return true;
+}
+
+CPinzetDoc* CPinzetApp::OpenDocumentFile(const QString& path) {
+    const bool firstTime = m_pMainFrame == nullptr;
+    if (firstTime && !CreateMainWindow()) return nullptr;
+    const bool opened = path.isEmpty() ? m_pDoc->OnNewDocument() : m_pDoc->OnOpenDocument(path);
+    if (!opened) {
+        // A failed open leaves the document it had; at start-up there is none to go back to.
+        if (firstTime) CloseMainWindow();
+        return nullptr;
+    }
+    if (!path.isEmpty()) m_pDoc->SetPathName(path);
+    InitialUpdateFrame(firstTime);
+    return m_pDoc;
+}
+
+void CPinzetApp::InitialUpdateFrame(bool firstTime) {
+    if (CPinzetView* view = m_pMainFrame->GetActiveView()) {
+        view->OnInitialUpdate();
+        view->Invalidate();  // the view shows the document it now has
+    }
+    m_pMainFrame->UpdateTitle();
+    m_pMainFrame->UpdateCommandStates();
+    // Tall enough for the whole Information panel beside the hand at the dialog font's size.
+    if (firstTime) m_pMainFrame->resize(1024, 768);
+}
+
+void CPinzetApp::AddToRecentFileList(const QString& path) {
+    if (!m_pRecentFileList) return;
+    m_pRecentFileList->Add(path);
+    SaveStdProfileSettings();
 }
 
 void CPinzetApp::CloseMainWindow() {
@@ -56,6 +152,73 @@ bool CPinzetApp::OnIdle(long) {
     return true;
 }
 
-bool CPinzetApp::OnCommand(int) { return false; }
+QPrinter* CPinzetApp::Printer() {
+    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_pPrinter.get();
+}
 
-bool CPinzetApp::OnUpdateCommand(int, CommandState&) { return false; }
+void CPinzetApp::OnAppAbout() {
+    CAboutDlg aboutDlg(m_pMainFrame);
+    aboutDlg.DoModal();
+}
+
+void CPinzetApp::OnFileNew() {
+    OpenDocumentFile(QString());
+}
+
+void CPinzetApp::OnFileOpen() {
+    const QString path = file_prompts::PromptOpenFileName(m_pMainFrame);
+    if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+void CPinzetApp::OnFilePrintSetup() {
+    QPageSetupDialog dialog(Printer(), m_pMainFrame);
+    dialog.setWindowTitle(QStringLiteral("ﾌﾟﾘﾝﾀの設定"));
+    dialog.exec();
+}
+
+void CPinzetApp::OnAppExit() {
+    if (m_pMainFrame) m_pMainFrame->close();
+}
+
+void CPinzetApp::OnOpenRecentFile(int id) {
+    const int index = id - cmd::kFileMruFile1;
+    const QString path = m_pRecentFileList->Entry(index);
+    if (path.isEmpty()) return;
+    if (OpenDocumentFile(path) == nullptr) {
+        // It cannot be opened any more (the user has been told why): it leaves the list.
+        m_pRecentFileList->Remove(index);
+        SaveStdProfileSettings();
+    }
+}
+
+void CPinzetApp::OnUpdateRecentFileMenu(int id, CommandState& state) {
+    state.enabled = m_pRecentFileList && id - cmd::kFileMruFile1 < m_pRecentFileList->Count();
+}
+
+std::span<const CommandEntry<CPinzetApp>> CPinzetApp::Commands() {
+    static const CommandEntry<CPinzetApp> map[] = {
+        {cmd::kAppAbout, &CPinzetApp::OnAppAbout, nullptr},
+        {cmd::kFileNew, &CPinzetApp::OnFileNew, nullptr},
+        {cmd::kFileOpen, &CPinzetApp::OnFileOpen, nullptr},
+        {cmd::kFilePrintSetup, &CPinzetApp::OnFilePrintSetup, nullptr},
+        {cmd::kAppExit, &CPinzetApp::OnAppExit, nullptr},
+    };
+    return map;
+}
+
+bool CPinzetApp::OnCommand(int id) {
+    if (id >= cmd::kFileMruFile1 && id <= cmd::kFileMruLast) {
+        OnOpenRecentFile(id);
+        return true;
+    }
+    return DispatchCommand(Commands(), *this, id);
+}
+
+bool CPinzetApp::OnUpdateCommand(int id, CommandState& state) {
+    if (id >= cmd::kFileMruFile1 && id <= cmd::kFileMruLast) {
+        OnUpdateRecentFileMenu(id, state);
+        return true;
+    }
+    return DispatchUpdate(Commands(), *this, id, state);
+}

@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
+#include <memory>
+#include <span>
 
 #include "app/CommandTarget.h"
 
 class CMainFrame;
 class CPinzetDoc;
 class CPinzetView;
+class CRecentFileList;
 class IdlePump;
+class QPrinter;
+struct CommandLineInfo;
 
-// The application object: start-up, the idle pump that plays frames back to back, and the
-// commands that belong to the application.
+// The application object: start-up, the idle pump that plays frames back to back, the
+// single-document template and the commands that belong to the application.
 class CPinzetApp : public QApplication, public CommandTarget {
     Q_OBJECT
 public:
@@ -27,6 +33,30 @@ public:
     bool OnIdle(long lCount);
 
     CMainFrame* MainFrame() const { return m_pMainFrame; }
+    CPinzetDoc* Document() const { return m_pDoc; }
+    CRecentFileList* RecentFileList() const { return m_pRecentFileList.get(); }
+    // The printer of the print commands, with what Print Setup last chose.
+    QPrinter* Printer();
+
+    // The arguments InitInstance processes (the program's name and Qt's options left out);
+    // none by default: a new, empty document.
+    void SetCommandLine(const QStringList& args) { m_commandLine = args; }
+
+    // The single-document template: the one document takes path (a new, empty document when
+    // path is empty), creating the frame and view the first time. Null when that fails.
+    CPinzetDoc* OpenDocumentFile(const QString& path);
+    void AddToRecentFileList(const QString& path);
+    // Writes the profile: the recent-file list.
+    void SaveStdProfileSettings();
+
+    // Commands
+    void OnAppAbout();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFilePrintSetup();
+    void OnAppExit();
+    void OnOpenRecentFile(int id);
+    void OnUpdateRecentFileMenu(int id, CommandState& state);
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
@@ -34,7 +64,17 @@ public:
     CPinzetView* m_pAnimView = nullptr;
 
 private:
+    void SetRegistryKey(const QString& key);
+    void LoadStdProfileSettings(int maxRecentFiles);
+    bool ProcessShellCommand(const CommandLineInfo& info);
+    bool CreateMainWindow();
+    void InitialUpdateFrame(bool firstTime);
+    static std::span<const CommandEntry<CPinzetApp>> Commands();
+
     CPinzetDoc* m_pDoc = nullptr;
     CMainFrame* m_pMainFrame = nullptr;
     IdlePump* m_pIdlePump = nullptr;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    std::unique_ptr<QPrinter> m_pPrinter;
+    QStringList m_commandLine;
 };

@@ -73,13 +73,20 @@ void GLSurfaceWindow::mousePressEvent(QMouseEvent* e) {
         m_client->OnLButtonDown(KeyFlags(e->buttons(), e->modifiers()), ClientPoint(e->position()));
 }
 
+bool GLSurfaceWindow::Inside(const QMouseEvent* e) const {
+    const QPointF p = e->position();
+    return p.x() >= 0 && p.y() >= 0 && p.x() < width() && p.y() < height();
+}
+
+// The view does not capture the mouse: what happens outside its window while the button is
+// held (the window system reports it all the same) is not the view's to see.
 void GLSurfaceWindow::mouseReleaseEvent(QMouseEvent* e) {
-    if (m_client && e->button() == Qt::LeftButton)
+    if (m_client && e->button() == Qt::LeftButton && Inside(e))
         m_client->OnLButtonUp(KeyFlags(e->buttons(), e->modifiers()), ClientPoint(e->position()));
 }
 
 void GLSurfaceWindow::mouseMoveEvent(QMouseEvent* e) {
-    if (m_client)
+    if (m_client && Inside(e))
         m_client->OnMouseMove(KeyFlags(e->buttons(), e->modifiers()), ClientPoint(e->position()));
 }
 

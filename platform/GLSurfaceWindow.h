@@ -29,6 +29,8 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    bool Inside(const QMouseEvent* e) const;
+
     SurfaceClient* m_client;
     bool m_repaintPending = false;
     QSize m_lastSize;

@@ -1,6 +1,7 @@
 #include "playback/IdlePump.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QThread>
 #include <cstdio>
 
@@ -14,8 +15,9 @@ IdlePump::IdlePump(std::function<bool()> onIdle, QObject* parent)
 }
 
 void IdlePump::OnAboutToBlock() {
-    // A modal loop opened from inside a frame must not paint another frame inside that one.
-    if (m_inIdle) return;
+    // A modal loop opened from inside a frame must not paint another frame inside that one, and
+    // the idle work of the main loop waits while a modal dialog runs its own loop.
+    if (m_inIdle || QApplication::activeModalWidget() != nullptr) return;
     m_inIdle = true;
     const bool again = m_onIdle();
     m_inIdle = false;

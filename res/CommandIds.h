@@ -22,6 +22,7 @@ inline constexpr int kFilePrint = 57607;
 inline constexpr int kFilePrintDirect = 57608;
 inline constexpr int kFilePrintPreview = 57609;
 inline constexpr int kFileMruFile1 = 57616;
+inline constexpr int kFileMruLast = 57631;  // the id range the recent-file entries may use
 inline constexpr int kEditCopy = 57634;
 inline constexpr int kEditCut = 57635;
 inline constexpr int kEditPaste = 57637;

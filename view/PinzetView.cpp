@@ -131,11 +131,13 @@ void CPinzetView::Invalidate() {
 bool CPinzetView::OnCommand(int id) {
     return DispatchCommand(PlaybackCommands(), *this, id) ||
            DispatchCommand(NavigationCommands(), *this, id) ||
-           DispatchCommand(PanelCommands(), *this, id);
+           DispatchCommand(PanelCommands(), *this, id) ||
+           DispatchCommand(PrintCommands(), *this, id);
 }
 
 bool CPinzetView::OnUpdateCommand(int id, CommandState& state) {
     return DispatchUpdate(PlaybackCommands(), *this, id, state) ||
            DispatchUpdate(NavigationCommands(), *this, id, state) ||
-           DispatchUpdate(PanelCommands(), *this, id, state);
+           DispatchUpdate(PanelCommands(), *this, id, state) ||
+           DispatchUpdate(PrintCommands(), *this, id, state);
 }

@@ -10,6 +10,8 @@
 
 class CEnergyDlg;
 class CPinzetDoc;
+class QPainter;
+struct CPrintInfo;
 class GLSurfaceWindow;
 class QOpenGLContext;
 
@@ -70,6 +72,12 @@ public:
 
     // Printing: the current picture, drawn again offscreen with the current record and camera.
     QImage CurrentPicture(int width, int height);
+    bool OnPreparePrinting(CPrintInfo* pInfo);
+    void OnBeginPrinting(QPainter* pDC, CPrintInfo* pInfo);
+    void OnEndPrinting(QPainter* pDC, CPrintInfo* pInfo);
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
 
     // Command routing
     bool OnCommand(int id) override;
@@ -119,6 +127,7 @@ private:
     static std::span<const CommandEntry<CPinzetView>> PlaybackCommands();
     static std::span<const CommandEntry<CPinzetView>> NavigationCommands();
     static std::span<const CommandEntry<CPinzetView>> PanelCommands();
+    static std::span<const CommandEntry<CPinzetView>> PrintCommands();
 
     GLSurfaceWindow* m_surface = nullptr;
     QWidget* m_container = nullptr;

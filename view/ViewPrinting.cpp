@@ -1,6 +1,222 @@
-#include <QImage>
+// Printing, print preview and the current picture they print. Printing draws the picture
+// again offscreen from the current record and camera: it runs no frame and reads no record.
+#include <GL/gl.h>
+#include <GL/glu.h>
 
+#include <QMessageBox>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "app/PinzetApp.h"
+#include "app/PinzetDoc.h"
+#include "app/PrintJob.h"
+#include "app/PrintLayout.h"
+#include "platform/GLBinding.h"
+#include "platform/GLSurfaceWindow.h"
+#include "res/CommandIds.h"
+#include "scene/Scene.h"
 #include "view/PinzetView.h"
 
-// Placeholder until printing draws the picture again offscreen.
-QImage CPinzetView::CurrentPicture(int, int) { return {}; }
+namespace {
+// Large enough for a sharp page, small enough for any offscreen buffer.
+constexpr int kMaxPictureSide = 2048;
+
+// The view's proportions as it shows them now.
+QSize ViewPixelSize(CPinzetView* view) {
+    const GLSurfaceWindow* surface = view->Surface();
+    const qreal dpr = surface->devicePixelRatio();
+    const QSize size(static_cast<int>(surface->width() * dpr),
+                     static_cast<int>(surface->height() * dpr));
+    if (size.width() > 0 && size.height() > 0) return size;
+    return {static_cast<int>(1000 * view->m_dAspect), 1000};
+}
+
+// Draws the current picture fitted into the page; false when it could not be drawn.
+bool PrintPage(CPinzetView* view, QPainter& painter, CPrintInfo& info) {
+    const QSize viewSize = ViewPixelSize(view);
+    const PrintRect fit = FitPictureToPage(viewSize.width(), viewSize.height(),
+                                           info.m_rectDraw.width(), info.m_rectDraw.height());
+    const PrintRect render = PictureRenderSize(fit, kMaxPictureSide);
+    const QImage picture = view->CurrentPicture(render.width, render.height);
+    if (picture.isNull()) return false;
+    DrawPictureOnPage(painter, info.m_rectDraw, picture);
+    return true;
+}
+
+// An offscreen framebuffer with the view window's own depth precision: the far floor, where
+// depth decides between nearly coplanar faces, comes out as on the screen.
+class OffscreenTarget {
+public:
+    OffscreenTarget(QOpenGLFunctions* gl, int width, int height) : m_gl(gl) {
+        GLint depthBits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+        if (width > maxSize || height > maxSize) return;
+        const GLenum depthFormat = depthBits >= 32   ? kDepth32
+                                   : depthBits >= 24 ? kDepth24
+                                                     : kDepth16;
+        m_gl->glGenFramebuffers(1, &m_fbo);
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        m_gl->glGenRenderbuffers(2, m_buffers);
+        m_gl->glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[0]);
+        m_gl->glRenderbufferStorage(GL_RENDERBUFFER, kRgb8, width, height);
+        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                        m_buffers[0]);
+        m_gl->glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[1]);
+        m_gl->glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
+        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                        m_buffers[1]);
+        m_gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        m_ok = m_gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~OffscreenTarget() {
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER,
+                                QOpenGLContext::currentContext()->defaultFramebufferObject());
+        if (m_fbo != 0) m_gl->glDeleteFramebuffers(1, &m_fbo);
+        m_gl->glDeleteRenderbuffers(2, m_buffers);
+    }
+    bool IsValid() const { return m_ok; }
+
+    // What was drawn, top row first.
+    QImage Read(int width, int height) const {
+        QImage image(width, height, QImage::Format_RGBX8888);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        return image.mirrored().convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    static constexpr GLenum kRgb8 = 0x8051;     // GL_RGB8
+    static constexpr GLenum kDepth16 = 0x81A5;  // GL_DEPTH_COMPONENT16
+    static constexpr GLenum kDepth24 = 0x81A6;  // GL_DEPTH_COMPONENT24
+    static constexpr GLenum kDepth32 = 0x81A7;  // GL_DEPTH_COMPONENT32
+
+    QOpenGLFunctions* m_gl;
+    GLuint m_fbo = 0;
+    GLuint m_buffers[2] = {0, 0};
+    bool m_ok = false;
+};
+
+void ReportPrintFailure(QWidget* parent) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tactilo"),
+                    QStringLiteral("印刷を開始できませんでした。"), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("printFailure"));
+    box.exec();
+}
+
+QString DocumentTitle(CPinzetView* view) {
+    return view->GetDocument() ? view->GetDocument()->GetTitle() : QString();
+}
+
+// The framework's print loop for the view's one page.
+void PrintDocument(CPinzetView* view, bool direct) {
+    CPinzetApp* app = CPinzetApp::Instance();
+    if (app == nullptr) return;
+    CPrintInfo info;
+    info.m_pPD = app->Printer();
+    info.m_bDirect = direct;
+    if (!view->OnPreparePrinting(&info)) return;
+    info.m_pPD->setDocName(DocumentTitle(view));
+    QPainter painter;
+    if (!painter.begin(info.m_pPD)) {
+        ReportPrintFailure(view->window());
+        return;
+    }
+    info.m_rectDraw = PrintableArea(info.m_pPD);
+    view->OnBeginPrinting(&painter, &info);
+    const bool printed = PrintPage(view, painter, info);
+    view->OnEndPrinting(&painter, &info);
+    painter.end();
+    if (!printed) ReportPrintFailure(view->window());
+}
+}  // namespace
+
+QImage CPinzetView::CurrentPicture(int width, int height) {
+    if (width <= 0 || height <= 0 || m_destroyed || m_hRC == nullptr) return {};
+    if (!MakeCurrent(m_hRC, m_surface)) return {};
+    QImage picture;
+    {
+        // The view's own context keeps its lights, materials and clear colour; only the
+        // viewport and the matrices change, and are put back before the context is released.
+        OffscreenTarget target(m_hRC->functions(), width, height);
+        if (target.IsValid()) {
+            GLint viewport[4];
+            GLint matrixMode = GL_MODELVIEW;
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+            glViewport(0, 0, width, height);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glMatrixMode(GL_PROJECTION);
+            glPushMatrix();
+            glLoadIdentity();
+            gluPerspective(m_dFovy, static_cast<double>(width) / height, 1.0, 100.0);
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            glLoadIdentity();
+            gluLookAt(m_eye.x, m_eye.y, m_eye.z, m_center.x, m_center.y, m_center.z, 0.0, 1.0, 0.0);
+            DrawScene();
+            picture = target.Read(width, height);
+            glMatrixMode(GL_MODELVIEW);
+            glPopMatrix();
+            glMatrixMode(GL_PROJECTION);
+            glPopMatrix();
+            glMatrixMode(static_cast<GLenum>(matrixMode));
+            glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        }
+    }
+    ReleaseCurrent();
+    return picture;
+}
+
+bool CPinzetView::OnPreparePrinting(CPrintInfo* pInfo) {
+    return DoPreparePrinting(this, pInfo);
+}
+
+void CPinzetView::OnBeginPrinting(QPainter*, CPrintInfo*) {}
+
+void CPinzetView::OnEndPrinting(QPainter*, CPrintInfo*) {}
+
+void CPinzetView::OnFilePrint() {
+    PrintDocument(this, false);
+}
+
+void CPinzetView::OnFilePrintDirect() {
+    PrintDocument(this, true);
+}
+
+void CPinzetView::OnFilePrintPreview() {
+    CPinzetApp* app = CPinzetApp::Instance();
+    if (app == nullptr) return;
+    CPrintInfo info;
+    info.m_pPD = app->Printer();
+    info.m_bPreview = true;
+    if (!OnPreparePrinting(&info)) return;
+    info.m_pPD->setDocName(DocumentTitle(this));
+    QPrintPreviewDialog preview(info.m_pPD, window());
+    preview.setObjectName(QStringLiteral("printPreview"));
+    preview.setWindowTitle(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
+    // Called for the preview's pages and again when the user prints from it.
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &info](QPrinter* p) {
+        QPainter painter(p);
+        CPrintInfo page = info;
+        page.m_pPD = p;
+        page.m_rectDraw = PrintableArea(p);
+        OnBeginPrinting(&painter, &page);
+        PrintPage(this, painter, page);
+        OnEndPrinting(&painter, &page);
+    });
+    preview.exec();
+}
+
+std::span<const CommandEntry<CPinzetView>> CPinzetView::PrintCommands() {
+    static const CommandEntry<CPinzetView> map[] = {
+        {cmd::kFilePrint, &CPinzetView::OnFilePrint, nullptr},
+        {cmd::kFilePrintDirect, &CPinzetView::OnFilePrintDirect, nullptr},
+        {cmd::kFilePrintPreview, &CPinzetView::OnFilePrintPreview, nullptr},
+    };
+    return map;
+}

@@ -40,9 +40,12 @@ int Record() {
 }
 
 bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height) {
+    // The tests' pixel positions assume a view 800 pixels wide, whatever the frame starts at.
     QWindow* surface = view->Surface();
-    frame->resize(frame->width(), frame->height() + height - surface->height());
-    if (!RunUntil([&] { return surface->height() == height; })) return false;
+    frame->resize(frame->width() + 800 - surface->width(),
+                  frame->height() + height - surface->height());
+    if (!RunUntil([&] { return surface->height() == height && surface->width() == 800; }))
+        return false;
     // Draw once at the new size, so that the hold the resize sets is spent.
     view->Invalidate();
     return RunUntil([view] { return view->m_bHoldFrame == 0; }) && Settle(view);

@@ -101,6 +101,24 @@ private slots:
         QCOMPARE(view->m_bHoldFrame, 1);
     }
 
+    void aReleaseOutsideTheViewIsNotSeen() {
+        frame->RouteCommand(cmd::kManualScaling);
+        QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(surface, QPoint(150, 150));
+        // The window system still reports the button while it is held; the view takes no
+        // notice of it outside its window, so the selection stays open.
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(surface->width() + 30, 150));
+        QCOMPARE(view->m_bLButtonDown, 1);
+        QCOMPARE(view->m_bZoomSelect, 1);
+        QTest::mouseMove(surface, QPoint(-5, 150));
+        QCOMPARE(view->m_ptCorner.x, 150);
+        QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(120, 120));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(300, 200));
+        QCOMPARE(view->m_bZoomSelect, 0);
+        QCOMPARE(view->m_ptAnchor.x, 100);
+        QCOMPARE(view->m_ptRelease.x, 300);
+    }
+
     void upwardDragAndClickAreMended_data() {
         QTest::addColumn<QPoint>("from");
         QTest::addColumn<QPoint>("to");

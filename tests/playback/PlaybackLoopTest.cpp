@@ -1,7 +1,9 @@
 // The playback loop through the real main window: the idle pump, holds, Start/Stop/Restart.
 #include <QAction>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
@@ -171,6 +173,22 @@ private slots:
         frame = StartMainWindow();
         QVERIFY(frame);
         view = View();
+    }
+
+    void playbackWaitsWhileAModalDialogRuns() {
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(RunFrames(2));
+        QDialog dialog(frame);
+        long before = -1, during = -1;
+        QTimer::singleShot(100, &dialog, [&] { before = PaintedFrames(); });
+        QTimer::singleShot(400, &dialog, [&] {
+            during = PaintedFrames() - before;
+            dialog.accept();
+        });
+        dialog.exec();
+        QCOMPARE(during, 0L);
+        QVERIFY(view->m_bRunning);
+        QVERIFY2(RunFrames(3), "playback goes on once the dialog is closed");
     }
 
     void framePauseAppliesToEveryFrame() {

@@ -1,0 +1,143 @@
+#include "AppTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QQueue>
+#include <QTimer>
+
+#include "app/MainFrame.h"
+
+namespace app_test {
+namespace {
+QQueue<std::function<void(QWidget*)>> g_handlers;
+QPointer<QWidget> g_lastModal;
+QTimer* g_watch = nullptr;
+QPointer<QWidget> g_stray;
+QElapsedTimer g_straySince;
+QStringList g_unexpected;
+
+// Long enough for any handler queued late; only ever reached when a test has gone wrong.
+constexpr int kStrayModalMs = 5000;
+
+void CloseStray(QWidget* modal) {
+    g_unexpected << QStringLiteral("%1 \"%2\"")
+                        .arg(QString::fromLatin1(modal->metaObject()->className()),
+                             modal->windowTitle());
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+void Watch() {
+    QWidget* modal = QApplication::activeModalWidget();
+    // Only a modal window that has been shown can be driven.
+    if (modal == nullptr || modal == g_lastModal || !modal->isVisible()) return;
+    if (g_handlers.isEmpty()) {
+        if (modal != g_stray) {
+            g_stray = modal;
+            g_straySince.start();
+        } else if (g_straySince.elapsed() > kStrayModalMs) {
+            CloseStray(modal);
+        }
+        return;
+    }
+    g_lastModal = modal;
+    g_handlers.takeFirst()(modal);
+}
+
+void EnsureWatch() {
+    if (g_watch) return;
+    g_watch = new QTimer(qApp);
+    g_watch->setInterval(5);
+    QObject::connect(g_watch, &QTimer::timeout, Watch);
+    g_watch->start();
+}
+}  // namespace
+
+void OnNextModal(std::function<void(QWidget*)> handler) {
+    EnsureWatch();
+    g_handlers.append(std::move(handler));
+}
+
+bool ModalHandlersDone() {
+    return g_handlers.isEmpty();
+}
+
+void ClearModalHandlers() {
+    g_handlers.clear();
+    g_lastModal = nullptr;
+}
+
+void GuardModals() {
+    EnsureWatch();
+}
+
+QStringList TakeUnexpectedModals() {
+    const QStringList list = g_unexpected;
+    g_unexpected.clear();
+    return list;
+}
+
+QMenu* MenuBarMenu(CMainFrame* frame, const QString& title) {
+    for (QAction* a : frame->menuBar()->actions())
+        if (a->menu() && a->text() == title) return a->menu();
+    return nullptr;
+}
+
+QStringList MenuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible()) continue;
+        if (a->isSeparator())
+            texts << QStringLiteral("-");
+        else if (a->menu())
+            texts << a->text() + QLatin1Char('>');
+        else
+            texts << a->text();
+    }
+    return texts;
+}
+
+void ChooseFile(QWidget* fileDialog, const QString& path) {
+    auto* dialog = qobject_cast<QFileDialog*>(fileDialog);
+    if (dialog == nullptr) qFatal("not a file dialog: %s", fileDialog->metaObject()->className());
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog checks the name as OK does
+}
+
+void AnswerMessageBox(QWidget* box, int standardButton) {
+    auto* messageBox = qobject_cast<QMessageBox*>(box);
+    if (messageBox == nullptr) qFatal("not a message box: %s", box->metaObject()->className());
+    QAbstractButton* button =
+        messageBox->button(static_cast<QMessageBox::StandardButton>(standardButton));
+    if (button == nullptr) qFatal("the message box has no such button");
+    button->click();
+}
+
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+    return f.readAll();
+}
+
+void Activate(CMainFrame* frame) {
+    QApplication::setActiveWindow(frame);
+}
+
+}  // namespace app_test

@@ -1,0 +1,288 @@
+// The shell's plain parts: command line, print layout, string table, resources,
+// recent-file list and the document's file operations.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <set>
+
+#include "app/CommandLine.h"
+#include "app/DocumentFile.h"
+#include "app/PrintLayout.h"
+#include "app/RecentFileList.h"
+#include "res/CommandIds.h"
+#include "res/MainFrameResources.h"
+#include "res/Strings.h"
+
+namespace {
+
+TEST(CommandLine, TellsWhatToDo) {
+    using A = CommandLineInfo::Action;
+    const struct {
+        std::vector<std::string> args;
+        A action;
+        std::string file;
+    } cases[] = {
+        {{}, A::kRun, ""},
+        {{"run.dat"}, A::kRun, "run.dat"},
+        {{"--help"}, A::kHelp, ""},
+        {{"-h"}, A::kHelp, ""},
+        {{"--version"}, A::kVersion, ""},
+        {{"-v"}, A::kVersion, ""},
+        {{"run.dat", "--help"}, A::kHelp, ""},
+        {{"-platform", "xcb", "--version"}, A::kVersion, ""},
+        {{"--", "--help"}, A::kRun, "--help"},
+        {{"--", "-x.dat"}, A::kRun, "-x.dat"},
+        {{"-"}, A::kRun, "-"},
+        {{"--frobnicate"}, A::kError, ""},
+        {{"a.dat", "b.dat"}, A::kError, ""},
+        {{""}, A::kError, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLineInfo info = ParseCommandLine(c.args);
+        std::string joined;
+        for (const auto& a : c.args) joined += "[" + a + "]";
+        EXPECT_EQ(info.action, c.action) << joined;
+        EXPECT_EQ(info.fileName, c.file) << joined;
+        EXPECT_EQ(info.error.empty(), c.action != A::kError) << joined;
+    }
+}
+
+TEST(CommandLine, HelpAndVersionTexts) {
+    EXPECT_EQ(HelpText().rfind("Usage: tactilo", 0), 0u);
+    EXPECT_NE(HelpText().find("--version"), std::string::npos);
+    EXPECT_EQ(VersionText(), std::string("tactilo ") + TACTILO_VERSION + "\n");
+}
+
+TEST(PrintLayout, FitsThePictureCentredWithItsProportions) {
+    const struct {
+        int pw, ph, w, h;
+        PrintRect fit;
+    } cases[] = {
+        {800, 600, 8000, 10000, {0, 2000, 8000, 6000}},  // wide picture, tall page
+        {600, 800, 10000, 8000, {2000, 0, 6000, 8000}},  // tall picture, wide page
+        {400, 400, 1000, 1000, {0, 0, 1000, 1000}},      // same proportions
+        {1, 1000, 500, 500, {249, 0, 1, 500}},           // never thinner than a pixel
+        {0, 600, 1000, 1000, {0, 0, 0, 0}},
+        {800, 600, 1000, -5, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const PrintRect r = FitPictureToPage(c.pw, c.ph, c.w, c.h);
+        EXPECT_EQ(r.x, c.fit.x) << c.pw << "x" << c.ph << " on " << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.fit.y) << c.pw << "x" << c.ph << " on " << c.w << "x" << c.h;
+        EXPECT_EQ(r.width, c.fit.width) << c.pw << "x" << c.ph << " on " << c.w << "x" << c.h;
+        EXPECT_EQ(r.height, c.fit.height) << c.pw << "x" << c.ph << " on " << c.w << "x" << c.h;
+    }
+}
+
+TEST(PrintLayout, RenderSizeIsCappedOnTheLongerSide) {
+    const struct {
+        PrintRect target;
+        int maxSide;
+        int w, h;
+    } cases[] = {
+        {{0, 0, 1000, 500}, 2048, 1000, 500},  {{0, 0, 8000, 6000}, 2048, 2048, 1536},
+        {{0, 0, 3000, 9000}, 2048, 683, 2048}, {{0, 0, 10000, 1}, 2048, 2048, 1},
+        {{0, 0, 0, 10}, 2048, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const PrintRect r = PictureRenderSize(c.target, c.maxSide);
+        EXPECT_EQ(r.width, c.w) << c.target.width << "x" << c.target.height;
+        EXPECT_EQ(r.height, c.h) << c.target.width << "x" << c.target.height;
+    }
+}
+
+TEST(Strings, PromptsAndToolTips) {
+    const struct {
+        int id;
+        std::string_view prompt, tip;
+    } cases[] = {
+        {cmd::kFileNew, "新規にﾌｧｲﾙを作成", "新規ﾌｧｲﾙ"},
+        {cmd::kFileSaveAs, "作業中のﾌｧｲﾙを新しい名前で保存", "名前をつけて保存"},
+        {cmd::kAppAbout, "About version information", ""},
+        {cmd::kStartSimulation, "Start simulation", ""},
+        {cmd::kViewRotation, "", ""},
+        {cmd::kRotateInitialState, "", ""},
+        {cmd::kFileMruFile1 + 15, "指定のﾌｧｲﾙを開く", ""},
+        {res::kIdleMessage, "ﾚﾃﾞｨ", ""},
+        {res::kIndicatorKana, "ｶﾅ", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(res::Prompt(c.id), c.prompt) << c.id;
+        EXPECT_EQ(res::ToolTip(c.id), c.tip) << c.id;
+    }
+    EXPECT_EQ(res::LoadString(99999), "");
+    EXPECT_EQ(res::LoadString(res::kAppName), "Pinzet");
+}
+
+TEST(Strings, DocumentTemplateFields) {
+    const std::string_view fields[] = {"Tactilo",        "", "Pinzet", "", "", "Pinzet.Document",
+                                       "Pinzet Document"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(res::DocTemplateString(static_cast<res::DocStringIndex>(i)), fields[i]) << i;
+}
+
+TEST(Resources, EveryCommandHasItsTextAndEveryKeyItsCommand) {
+    std::set<int> menuIds;
+    std::function<void(std::span<const res::MenuItem>)> walk = [&](auto items) {
+        for (const auto& item : items) {
+            if (item.kind == res::MenuItem::kPopup) walk(item.items);
+            if (item.kind == res::MenuItem::kCommand) {
+                EXPECT_TRUE(menuIds.insert(item.id).second) << "twice in the menu: " << item.id;
+                EXPECT_FALSE(item.text.empty()) << item.id;
+            }
+        }
+    };
+    walk(res::MainMenu());
+    EXPECT_EQ(menuIds.size(), 25u);
+    for (const auto& accel : res::MainAccelerators())
+        EXPECT_TRUE(menuIds.count(accel.id) || accel.id == cmd::kNextPane ||
+                    accel.id == cmd::kPrevPane)
+            << accel.keys;
+    int buttons = 0;
+    for (int id : res::MainToolBarButtons())
+        if (id != 0) {
+            ++buttons;
+            EXPECT_TRUE(menuIds.count(id)) << id;
+        }
+    EXPECT_EQ(buttons, res::kToolBarImageCount);
+}
+
+class TempFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QString Make(const QString& name, const QByteArray& bytes = "x") const {
+        QFile f(Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return Path(name);
+    }
+};
+
+using RecentFileListTest = TempFiles;
+
+TEST_F(RecentFileListTest, KeepsTheLatestFirstWithoutDuplicates) {
+    CRecentFileList list(4);
+    const QString a = Make("a"), b = Make("b"), c = Make("c"), d = Make("d"), e = Make("e");
+    for (const QString& p : {a, b, c, d, e}) list.Add(p);
+    EXPECT_EQ(list.Entries(), QStringList({e, d, c, b}));
+    list.Add(dir.path() + "/./c");
+    EXPECT_EQ(list.Entries(), QStringList({c, e, d, b}));
+    list.Remove(1);
+    EXPECT_EQ(list.Entries(), QStringList({c, d, b}));
+    list.Remove(7);
+    EXPECT_EQ(list.Count(), 3);
+    QFile::remove(d);
+    EXPECT_TRUE(list.DropMissing());
+    EXPECT_EQ(list.Entries(), QStringList({c, b}));
+    EXPECT_FALSE(list.DropMissing());
+}
+
+TEST_F(RecentFileListTest, ReadsOnlyUsableEntriesAndWritesACleanSection) {
+    const QString a = Make("a"), b = Make("b");
+    QSettings settings(Path("profile.ini"), QSettings::IniFormat);
+    settings.beginGroup("Recent File List");
+    settings.setValue("File1", QStringList({a, b}));
+    settings.setValue("File2", QString("relative/name"));
+    settings.setValue("File3", a);
+    settings.setValue("File4", a);
+    settings.setValue("File5", b);  // beyond the list's size
+    settings.setValue("File9", b);
+    settings.endGroup();
+    CRecentFileList list(4);
+    list.ReadList(settings);
+    EXPECT_EQ(list.Entries(), QStringList({a}));
+
+    list.Add(b);
+    list.WriteList(settings);
+    settings.sync();
+    QSettings again(Path("profile.ini"), QSettings::IniFormat);
+    again.beginGroup("Recent File List");
+    EXPECT_EQ(again.childKeys(), QStringList({"File1", "File2"}));
+    EXPECT_EQ(again.value("File1").toString(), b);
+}
+
+TEST_F(RecentFileListTest, UsableEntries) {
+    const QString file = Make("f");
+    EXPECT_TRUE(CRecentFileList::IsUsableEntry(file));
+    EXPECT_FALSE(CRecentFileList::IsUsableEntry(""));
+    EXPECT_FALSE(CRecentFileList::IsUsableEntry("f"));
+    EXPECT_FALSE(CRecentFileList::IsUsableEntry(dir.path()));
+    EXPECT_FALSE(CRecentFileList::IsUsableEntry("/dev/null"));
+    EXPECT_FALSE(CRecentFileList::IsUsableEntry(Path("gone")));
+    EXPECT_FALSE(CRecentFileList::IsUsableEntry("/" + QString(5000, 'x')));
+    EXPECT_FALSE(CRecentFileList::IsUsableEntry(file + QChar(0)));
+}
+
+TEST_F(RecentFileListTest, MenuTexts) {
+    CRecentFileList list(4);
+    const QString here = Make("R&D.dat");
+    list.Add(here);
+    EXPECT_EQ(list.MenuText(0, dir.path()), "&1 R&&D.dat");
+    EXPECT_EQ(list.MenuText(0, "/somewhere/else"),
+              "&1 " + AbbreviatePath(here, 30).replace("&", "&&"));
+}
+
+TEST(AbbreviatePath, ShortensLeadingFoldersFirst) {
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"/home/ana/run.dat", "/home/ana/run.dat"},
+        {"/home/ana/experiments/2024/march/run.dat", "/.../2024/march/run.dat"},
+        {"/home/ana/experiments/2024/march/hand-over-object.dat", "/.../hand-over-object.dat"},
+        {"/a/an-extremely-long-file-name-of-a-run.dat", "an-extremely-long-file-name-of-a-run.dat"},
+        {"relative/folders/that/are/long/run.dat", ".../that/are/long/run.dat"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = AbbreviatePath(c.path, 30);
+        EXPECT_EQ(shown.toStdString(), c.shown) << c.path;
+    }
+}
+
+using DocumentFileTest = TempFiles;
+
+TEST_F(DocumentFileTest, OpeningChecksReadabilityAndReadsNothing) {
+    QString why;
+    EXPECT_TRUE(CheckDocumentReadable(Make("data", "1 2 3"), &why));
+    EXPECT_FALSE(CheckDocumentReadable(Path("gone"), &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(CheckDocumentReadable(dir.path(), &why));
+    // A pipe is never opened: opening it would wait for a writer.
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    EXPECT_FALSE(CheckDocumentReadable(Path("pipe"), &why));
+    EXPECT_EQ(why, "not a regular file");
+}
+
+TEST_F(DocumentFileTest, SavingNeverEmptiesAFileUnlessReplacingWasAgreed) {
+    QString why;
+    const QString fresh = Path("fresh.pzt");
+    EXPECT_EQ(WriteEmptyDocument(fresh, false, &why), SaveOutcome::kWritten);
+    EXPECT_TRUE(QFileInfo(fresh).isFile());
+    EXPECT_EQ(QFileInfo(fresh).size(), 0);
+
+    const QString kept = Make("kept.dat", "precious");
+    EXPECT_EQ(WriteEmptyDocument(kept, false, &why), SaveOutcome::kFailed);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(QFileInfo(kept).size(), 8);
+
+    // A link to a file is a file that exists, whether or not its target does.
+    const QString target = Make("target.dat", "precious");
+    ASSERT_TRUE(QFile::link(target, Path("link")));
+    EXPECT_EQ(WriteEmptyDocument(Path("link"), false, &why), SaveOutcome::kFailed);
+    EXPECT_EQ(QFileInfo(target).size(), 8);
+    ASSERT_TRUE(QFile::link(Path("nowhere"), Path("dangling")));
+    EXPECT_EQ(WriteEmptyDocument(Path("dangling"), false, &why), SaveOutcome::kFailed);
+    EXPECT_FALSE(QFileInfo::exists(Path("nowhere")));
+
+    EXPECT_EQ(WriteEmptyDocument(kept, true, &why), SaveOutcome::kWritten);
+    EXPECT_EQ(QFileInfo(kept).size(), 0);
+    EXPECT_EQ(WriteEmptyDocument(Path("no folder/x.pzt"), false, &why), SaveOutcome::kFailed);
+}
+
+}  // namespace
