@@ -149,9 +149,12 @@ private slots:
         frame = StartMainWindow();
         QVERIFY(frame);
         view = View();
-        // A small window draws faster; the frames are the same.
+        // A small window draws faster; the frames are the same. The bars keep the frame from
+        // becoming quite as small as asked.
+        const int before = view->Surface()->width();
         frame->resize(200, 200);
-        QVERIFY(RunUntil([&] { return view->Surface()->width() <= 200; }));
+        QVERIFY(RunUntil([&] { return view->Surface()->width() < before; }));
+        qInfo("view %dx%d", view->Surface()->width(), view->Surface()->height());
         // The frame after a resize holds; let it pass before playing.
         view->Invalidate();
         QVERIFY(RunFrames(1));
