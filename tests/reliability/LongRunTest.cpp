@@ -3,8 +3,8 @@
 // resident set is read from /proc/self/statm at checkpoints; the sanitizer build's leak check at
 // exit covers what it cannot see.
 //
-// CI plays 20,000 frames and makes 2,000 panel cycles (5,000 and 500 under the sanitizers). The
-// full run is a million frames and ten thousand cycles, about an hour:
+// CI plays 20,000 frames and makes 2,000 panel cycles, in both builds (about 80 s here); the
+// full run is a million frames and ten thousand cycles, about 50 minutes:
 //   TACTILO_LONG_FRAMES=1000000 TACTILO_LONG_PANEL_CYCLES=10000 ./long_run_test
 // or, configured with -DTACTILO_LONG_RUN=ON, `ctest -L long`.
 #include <malloc.h>
@@ -32,41 +32,52 @@ using namespace reliability;
 
 namespace {
 
-// The resident set at three points of a run: after the warm-up (the first tenth), half-way
-// through the rest, and at the end.
+// A memory figure at three points of a run: after the warm-up (the first tenth), half-way
+// through the rest, and at the end. Flat: whatever grows settles in the first half. A leak grows
+// by the same amount in both halves, so the second half must grow by less than half of the
+// first, or by no more than a slack below which the figure is noise.
 struct MemoryCurve {
     long warm = 0, middle = 0, end = 0;
 
     long FirstHalf() const { return middle - warm; }
     long SecondHalf() const { return end - middle; }
-    // Flat: whatever grows settles in the first half. A leak grows by the same amount in both
-    // halves, so the second half must grow by less than half of the first. Below the slack the
-    // figures are noise: the resident set moves in whole pages as the allocator takes and trims
-    // its arenas (glibc returns a heap top only past 128 KiB free) and as Mesa's software
-    // rasteriser maps and drops its tile buffers; 1 MiB holds both many times over, and is
-    // still less than 50 bytes a frame over the CI run's second half.
-    bool Flat() const { return SecondHalf() <= std::max(kSlackKiB, FirstHalf() / 2); }
-    static constexpr long kSlackKiB = 1024;
+    bool FlatWithin(long slackKiB) const {
+        return SecondHalf() <= std::max(slackKiB, FirstHalf() / 2);
+    }
 };
 
-QString Describe(const char* what, const MemoryCurve& m) {
-    return QStringLiteral(
-               "%1: resident %2 KiB after warm-up, %3 KiB half-way, %4 KiB at the end "
-               "(+%5 KiB, then +%6 KiB); peak %7 KiB")
-        .arg(what)
-        .arg(m.warm)
-        .arg(m.middle)
-        .arg(m.end)
-        .arg(m.FirstHalf())
-        .arg(m.SecondHalf())
-        .arg(PeakRssKiB());
-}
-
-// What the program holds from malloc, in KiB: with the resident set, it tells growing data from
-// memory the allocator keeps but does not use.
+// What the program holds from malloc right now, over all arenas, the GL driver's included.
 long HeapInUseKiB() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+
+// The bytes in use move by some 70 KiB from one reading to the next (the panels' text layouts,
+// the driver's per-frame buffers); 256 KiB is well above that and, over the CI run's second
+// half, still less than 30 bytes a frame or 250 bytes a panel cycle.
+constexpr long kHeapSlackKiB = 256;
+// The resident set grows in steps while the bytes in use stay flat: the heap top moves up in
+// 512 KiB steps as freed blocks of the driver's per-frame buffers cannot be reused for the next
+// ones, and such steps of up to 4 MiB have been seen within a run. 8 MiB holds two of those.
+constexpr long kResidentSlackKiB = 8 * 1024;
+
+QString Describe(const char* what, const MemoryCurve& rss, const MemoryCurve& heap) {
+    return QStringLiteral(
+               "%1: resident %2 KiB after warm-up, %3 KiB half-way, %4 KiB at the end (%5 KiB, "
+               "then %6 KiB); in use %7, %8, %9 KiB (%10 KiB, then %11 KiB); peak resident %12 "
+               "KiB")
+        .arg(what)
+        .arg(rss.warm)
+        .arg(rss.middle)
+        .arg(rss.end)
+        .arg(rss.FirstHalf())
+        .arg(rss.SecondHalf())
+        .arg(heap.warm)
+        .arg(heap.middle)
+        .arg(heap.end)
+        .arg(heap.FirstHalf())
+        .arg(heap.SecondHalf())
+        .arg(PeakRssKiB());
 }
 
 }  // namespace
@@ -74,6 +85,15 @@ long HeapInUseKiB() {
 class LongRunTest : public QObject {
     Q_OBJECT
 
+public:
+    LongRunTest() {
+        // The full run spends most of an hour in one test function, far past QtTest's default
+        // five minutes a function; CTest's own timeout still ends a run that hangs.
+        if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+            qputenv("QTEST_FUNCTION_TIMEOUT", "14400000");
+    }
+
+private:
     CMainFrame* frame = nullptr;
     CPinzetView* view = nullptr;
 
@@ -115,31 +135,43 @@ class LongRunTest : public QObject {
         }
     }
 
-    // Runs `total` units of work in twentieths, reading the resident set after each, and checks
-    // that it stays flat after the first tenth (the warm-up): the growth from there to 55 % is
-    // compared with the growth from 55 % to the end.
+    // Runs `total` units of work in twentieths, reading the memory figures after each, and
+    // checks that they stay flat after the first tenth (the warm-up): the growth from there to
+    // 55 % is compared with the growth from 55 % to the end.
     void Measure(const char* what, long total, const std::function<void(long)>& run) {
         QElapsedTimer clock;
         clock.start();
         QString series;
-        MemoryCurve m;
+        MemoryCurve rss, heap;
         long done = 0;
         for (int part = 1; part <= 20; ++part) {
             const long upTo = total * part / 20;
             run(upTo - done);
             if (QTest::currentTestFailed()) return;
             done = upTo;
-            const long rss = CurrentRssKiB();
-            series += QStringLiteral(" %1/%2").arg(rss).arg(HeapInUseKiB());
-            if (part == 2) m.warm = rss;
-            if (part == 11) m.middle = rss;
-            if (part == 20) m.end = rss;
+            const long resident = CurrentRssKiB();
+            const long inUse = HeapInUseKiB();
+            series += QStringLiteral(" %1/%2").arg(resident).arg(inUse);
+            long MemoryCurve::*point = part == 2    ? &MemoryCurve::warm
+                                       : part == 11 ? &MemoryCurve::middle
+                                       : part == 20 ? &MemoryCurve::end
+                                                    : nullptr;
+            if (point) {
+                rss.*point = resident;
+                heap.*point = inUse;
+            }
         }
-        const QString figures = Describe(what, m);
-        qInfo("%ld %s in %.0f s; resident/heap KiB by twentieths:%s; %s", total, what,
+        const QString figures = Describe(what, rss, heap);
+        qInfo("%ld %s in %.0f s; resident/in-use KiB by twentieths:%s; %s", total, what,
               clock.elapsed() / 1000.0, qPrintable(series), qPrintable(figures));
-        QVERIFY(m.warm > 0);
-        QVERIFY2(m.Flat(), qPrintable(figures));
+        QVERIFY(rss.warm > 0);
+        if (SanitizerBuild()) {
+            // Freed memory waits in the address sanitizer's quarantine and its allocator keeps no
+            // figures malloc can report: the leak check at exit covers this run.
+            return;
+        }
+        QVERIFY2(heap.FlatWithin(kHeapSlackKiB), qPrintable(figures));
+        QVERIFY2(rss.FlatWithin(kResidentSlackKiB), qPrintable(figures));
     }
 
 private slots:
@@ -163,12 +195,12 @@ private slots:
     void cleanupTestCase() { CloseMainWindow(); }
 
     void playbackKeepsMemoryFlat() {
-        const long frames = EnvCount("TACTILO_LONG_FRAMES", SanitizerBuild() ? 5000 : 20000);
+        const long frames = EnvCount("TACTILO_LONG_FRAMES", 20000);
         Measure("playback", frames, [this](long n) { PlayFrames(n); });
     }
 
     void panelCyclesKeepMemoryFlat() {
-        const long cycles = EnvCount("TACTILO_LONG_PANEL_CYCLES", SanitizerBuild() ? 500 : 2000);
+        const long cycles = EnvCount("TACTILO_LONG_PANEL_CYCLES", 2000);
         Measure("panel cycles", cycles, [this](long n) { PanelCycles(n); });
         const QString problem = ConsistencyProblem(view);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));

@@ -34,9 +34,9 @@ using namespace reliability;
 
 namespace {
 
-// Every command that acts without a modal dialog, whoever handles it; one nobody handles yet
-// does nothing. Exit, Open, Save, Print and Print Setup are left out: they end the run or wait
-// for a file or printer dialog.
+// Every command that acts without a modal dialog, whoever handles it; one nobody handles does
+// nothing. Exit and Print without a dialog are left out: one ends the run, the other would send
+// a page to the machine's printer.
 constexpr int kCommands[] = {
     cmd::kStart,         cmd::kStop,
     cmd::kRestart,       cmd::kInformationDialog,
@@ -49,8 +49,11 @@ constexpr int kCommands[] = {
     cmd::kNextPane,      cmd::kPrevPane,
     cmd::kFileMruFile1,
 };
-// Commands that show a modal dialog; a timer answers it.
-constexpr int kModalCommands[] = {cmd::kSpeed, cmd::kAppAbout};
+// Commands that show a modal dialog; a timer answers it: OK or Cancel for the program's own,
+// Cancel for the file and printer dialogs.
+constexpr int kModalCommands[] = {
+    cmd::kSpeed,      cmd::kAppAbout,  cmd::kFileOpen,         cmd::kFileSave,
+    cmd::kFileSaveAs, cmd::kFilePrint, cmd::kFilePrintPreview, cmd::kFilePrintSetup};
 
 class RandomUse {
 public:
@@ -62,7 +65,9 @@ public:
         const QString what = Act();
         m_history.push_back(what);
         if (m_history.size() > 15) m_history.pop_front();
-        QString problem = Settle();
+        QString problem = m_problem;
+        m_problem.clear();
+        if (problem.isEmpty()) problem = Settle();
         if (problem.isEmpty()) problem = ConsistencyProblem(m_view);
         if (problem.isEmpty() && m_view->FramesDrawn() < m_lastFrames)
             problem = QStringLiteral("the frame count went back");
@@ -75,10 +80,11 @@ public:
     }
     // What the run got to do, for the log.
     QString Summary() const {
-        return QStringLiteral("%1 frames, %2 zooms and %3 view rotations carried out")
+        return QStringLiteral("%1 frames, %2 zooms and %3 view rotations carried out, %4 dialogs")
             .arg(m_view->FramesDrawn())
             .arg(m_zooms)
-            .arg(m_rotations);
+            .arg(m_rotations)
+            .arg(m_dialogs);
     }
     QString History() const {
         QString text;
@@ -119,7 +125,7 @@ private:
             m_frame->RouteCommand(id);
             return QStringLiteral("command %1").arg(id);
         }
-        if (pick < 32) return ModalCommand(kModalCommands[Below(std::size(kModalCommands))]);
+        if (pick < 33) return ModalCommand(kModalCommands[Below(std::size(kModalCommands))]);
         if (pick < 44) return Press();
         if (pick < 62) return Move();
         if (pick < 74) return Release();
@@ -131,17 +137,27 @@ private:
     }
 
     QString ModalCommand(int id) {
-        const bool accept = Below(2);
+        const bool ownDialog = id == cmd::kSpeed || id == cmd::kAppAbout;
+        const bool accept = ownDialog && Below(2);
+        int answers = 0;
+        QString stuck;
         QTimer answer;
         answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, [&answer, accept] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                answer.stop();
-                accept ? dialog->accept() : dialog->reject();
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            // A dialog that outlasts many answers would hold the run for ever.
+            if (++answers > 200) {
+                stuck = QString::fromLatin1(dialog->metaObject()->className());
+                dialog->hide();
+                return;
             }
+            if (answers == 1) ++m_dialogs;
+            answers == 1 && accept ? dialog->accept() : dialog->reject();
         });
         answer.start();
         m_frame->RouteCommand(id);
+        if (!stuck.isEmpty()) m_problem = QStringLiteral("the modal %1 would not close").arg(stuck);
         return QStringLiteral("command %1, answered %2").arg(id).arg(accept ? "OK" : "Cancel");
     }
 
@@ -223,6 +239,7 @@ private:
     CMainFrame* m_frame;
     CPinzetView* m_view;
     std::deque<QString> m_history;
+    QString m_problem;  // found while acting
     unsigned long m_lastFrames = 0;
     bool m_buttonDown = false;
     QPoint m_lastPoint;
@@ -230,6 +247,7 @@ private:
     int m_wasRotateSelect = 0;
     int m_zooms = 0;
     int m_rotations = 0;
+    int m_dialogs = 0;
 };
 
 }  // namespace
