@@ -12,31 +12,14 @@
 #include <vector>
 
 #include "playback/SimFrame.h"
+#include "support/WorkDirTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class SimFileReader : public ::testing::Test {
+class SimFileReader : public WorkDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tactilo-reader-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-        g_simFrame = {};
-    }
-    void TearDown() override {
-        CloseSimFile();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static void Write(const std::string& text) {
-        std::ofstream(kSimFileName, std::ios::binary) << text;
-    }
     // A record whose value k is base + k, written on one line.
     static std::string Record(int base, int count = kSimFrameValueCount, const char* end = "\n") {
         std::string s;
@@ -51,12 +34,10 @@ protected:
         for (int k = 0; k < kSimFrameValueCount; ++k) v.push_back(static_cast<float>(base + k));
         return v;
     }
-
-    fs::path dir_, old_;
 };
 
 TEST_F(SimFileReader, ReadsOneRecordPerCallInFileOrder) {
-    Write(Record(0) + Record(100) + Record(200));
+    WriteSimFile(Record(0) + Record(100) + Record(200));
     OpenSimFile();
     ASSERT_NE(g_pSimFile, nullptr);
     EXPECT_EQ(SimFileOpenError(), 0);
@@ -67,7 +48,7 @@ TEST_F(SimFileReader, ReadsOneRecordPerCallInFileOrder) {
 }
 
 TEST_F(SimFileReader, EmptyFileLeavesEveryValueZero) {
-    Write("");
+    WriteSimFile("");
     OpenSimFile();
     for (int i = 0; i < 3; ++i) ReadSimFrame();
     EXPECT_EQ(Current(), std::vector<float>(kSimFrameValueCount, 0.0f));
@@ -81,7 +62,7 @@ TEST_F(SimFileReader, LineStructureCarriesNoMeaning) {
         spread += std::to_string(200 + k) + (k % 5 == 4 ? "\n\n" : "\t");
     std::string crlf =
         Record(300, kSimFrameValueCount, "\r\n") + Record(400, kSimFrameValueCount, "\r\n");
-    Write(Record(0, kSimFrameValueCount, " ") + Record(100) + spread + "\n" + crlf);
+    WriteSimFile(Record(0, kSimFrameValueCount, " ") + Record(100) + spread + "\n" + crlf);
     OpenSimFile();
     for (int base : {0, 100, 200, 300, 400}) {
         ReadSimFrame();
@@ -92,7 +73,7 @@ TEST_F(SimFileReader, LineStructureCarriesNoMeaning) {
 TEST_F(SimFileReader, ShortAndLongLinesShiftTheFollowingRecords) {
     // 20 numbers: the 21st value comes from the next line. 22 numbers: the last one becomes
     // value 0 of the next record.
-    Write(Record(0, 20) + Record(1000) + Record(2000, 22) + Record(3000));
+    WriteSimFile(Record(0, 20) + Record(1000) + Record(2000, 22) + Record(3000));
     OpenSimFile();
     ReadSimFrame();
     std::vector<float> first = Expected(0);
@@ -105,7 +86,7 @@ TEST_F(SimFileReader, ShortAndLongLinesShiftTheFollowingRecords) {
 }
 
 TEST_F(SimFileReader, LongLineMakesItsLastNumberValueZeroOfTheNext) {
-    Write(Record(0, 22) + Record(100));
+    WriteSimFile(Record(0, 22) + Record(100));
     OpenSimFile();
     ReadSimFrame();
     EXPECT_EQ(Current(), Expected(0));
@@ -115,14 +96,14 @@ TEST_F(SimFileReader, LongLineMakesItsLastNumberValueZeroOfTheNext) {
 }
 
 TEST_F(SimFileReader, ReadsAfterTheEndKeepTheLastRecord) {
-    Write(Record(0) + Record(100));
+    WriteSimFile(Record(0) + Record(100));
     OpenSimFile();
     for (int i = 0; i < 5; ++i) ReadSimFrame();
     EXPECT_EQ(Current(), Expected(100));
 }
 
 TEST_F(SimFileReader, FileEndingInsideARecordStoresWhatWasRead) {
-    Write(Record(0) + "7 8 9");
+    WriteSimFile(Record(0) + "7 8 9");
     OpenSimFile();
     ReadSimFrame();
     ReadSimFrame();
@@ -132,7 +113,7 @@ TEST_F(SimFileReader, FileEndingInsideARecordStoresWhatWasRead) {
 }
 
 TEST_F(SimFileReader, LetterStopsAllFurtherReading) {
-    Write(Record(0) + "1 2 x 4 5\n" + Record(100));
+    WriteSimFile(Record(0) + "1 2 x 4 5\n" + Record(100));
     OpenSimFile();
     ReadSimFrame();
     ReadSimFrame();
@@ -154,7 +135,7 @@ TEST_F(SimFileReader, NumberSyntaxOfFormattedInput) {
         {"0.1234567891 2", 0.12345679f, 2.0f}, {"-0 1e-3", -0.0f, 0.001f},
     };
     for (const Case& c : cases) {
-        Write(std::string(c.text) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+        WriteSimFile(std::string(c.text) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
         OpenSimFile();
         ReadSimFrame();
         CloseSimFile();
@@ -164,7 +145,7 @@ TEST_F(SimFileReader, NumberSyntaxOfFormattedInput) {
 }
 
 TEST_F(SimFileReader, ReopeningReadsTheFirstRecordAgain) {
-    Write(Record(0) + Record(100) + Record(200));
+    WriteSimFile(Record(0) + Record(100) + Record(200));
     OpenSimFile();
     ReadSimFrame();
     ReadSimFrame();
@@ -201,7 +182,7 @@ TEST_F(SimFileReader, FailedOpenIsReportedAndNeverReadOrClosed) {
         EXPECT_EQ(g_simFrame.value[3], 42.0f) << c.what;
     }
     fs::remove_all(kSimFileName);
-    Write(Record(0));
+    WriteSimFile(Record(0));
     OpenSimFile();
     EXPECT_EQ(SimFileOpenError(), 0);
     ReadSimFrame();
@@ -210,7 +191,7 @@ TEST_F(SimFileReader, FailedOpenIsReportedAndNeverReadOrClosed) {
 
 TEST_F(SimFileReader, UnreadableFileIsReported) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    Write(Record(0));
+    WriteSimFile(Record(0));
     fs::permissions(kSimFileName, fs::perms::none);
     OpenSimFile();
     EXPECT_EQ(g_pSimFile, nullptr);

@@ -9,38 +9,19 @@
 #include <string>
 
 #include "playback/SimFrame.h"
+#include "support/WorkDirTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class HostileSimFile : public ::testing::Test {
+class HostileSimFile : public WorkDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tactilo-hostile-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-        g_simFrame = {};
-    }
-    void TearDown() override {
-        CloseSimFile();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static void Write(const std::string& bytes, std::ios::openmode mode = std::ios::trunc) {
-        std::ofstream(kSimFileName, std::ios::binary | mode) << bytes;
-    }
     static std::string Zeros(int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s += " 0";
         return s + "\n";
     }
-
-    fs::path dir_, old_;
 };
 
 TEST_F(HostileSimFile, ExtremeNumbersReadAsFloatsOrInfinities) {
@@ -60,7 +41,7 @@ TEST_F(HostileSimFile, ExtremeNumbersReadAsFloatsOrInfinities) {
         {"340282346638528859811704183484516925440", 3.4028235e38f},
     };
     for (const Case& c : cases) {
-        Write(std::string(c.text) + Zeros(20));
+        WriteSimFile(std::string(c.text) + Zeros(20));
         OpenSimFile();
         ReadSimFrame();
         CloseSimFile();
@@ -70,7 +51,7 @@ TEST_F(HostileSimFile, ExtremeNumbersReadAsFloatsOrInfinities) {
 }
 
 TEST_F(HostileSimFile, NanTextReadsAsNan) {
-    Write("nan -nan NAN" + Zeros(18));
+    WriteSimFile("nan -nan NAN" + Zeros(18));
     OpenSimFile();
     ReadSimFrame();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isnan(g_simFrame.value[i])) << i;
@@ -82,7 +63,7 @@ TEST_F(HostileSimFile, BinaryBytesStopReadingWhereTheyStand) {
     std::string bytes = "1 2 3";
     bytes += '\0';
     bytes += "4 5\xff\xfe\x01 6" + Zeros(21);
-    Write(bytes);
+    WriteSimFile(bytes);
     OpenSimFile();
     for (int i = 0; i < 4; ++i) ReadSimFrame();
     EXPECT_EQ(g_simFrame.value[0], 1.0f);
@@ -93,7 +74,7 @@ TEST_F(HostileSimFile, BinaryBytesStopReadingWhereTheyStand) {
 TEST_F(HostileSimFile, ALineOfThousandsOfNumbersIsReadAsConsecutiveRecords) {
     std::string line;
     for (int i = 0; i < 21 * 500; ++i) line += std::to_string(i) + " ";
-    Write(line + "\n");
+    WriteSimFile(line + "\n");
     OpenSimFile();
     for (int r = 0; r < 500; ++r) {
         ReadSimFrame();
@@ -103,7 +84,7 @@ TEST_F(HostileSimFile, ALineOfThousandsOfNumbersIsReadAsConsecutiveRecords) {
 }
 
 TEST_F(HostileSimFile, AVeryLongNumberIsOneValue) {
-    Write("1" + std::string(5000, '0') + Zeros(20));
+    WriteSimFile("1" + std::string(5000, '0') + Zeros(20));
     OpenSimFile();
     ReadSimFrame();
     EXPECT_EQ(g_simFrame.value[0], INFINITY);
@@ -113,7 +94,7 @@ TEST_F(HostileSimFile, AVeryLongNumberIsOneValue) {
 TEST_F(HostileSimFile, FileTruncatedWhilePlayingKeepsTheLastRecord) {
     std::string text;
     for (int r = 1; r <= 1000; ++r) text += std::to_string(r) + Zeros(20);
-    Write(text);
+    WriteSimFile(text);
     OpenSimFile();
     ReadSimFrame();
     fs::resize_file(kSimFileName, 0);
@@ -127,11 +108,11 @@ TEST_F(HostileSimFile, FileTruncatedWhilePlayingKeepsTheLastRecord) {
 }
 
 TEST_F(HostileSimFile, FileReplacedWhilePlayingPlaysOnFromTheOpenFile) {
-    Write("1" + Zeros(20) + "2" + Zeros(20));
+    WriteSimFile("1" + Zeros(20) + "2" + Zeros(20));
     OpenSimFile();
     ReadSimFrame();
     fs::rename(kSimFileName, "old.dat");
-    Write("9" + Zeros(20));
+    WriteSimFile("9" + Zeros(20));
     ReadSimFrame();
     EXPECT_EQ(g_simFrame.value[0], 2.0f);
     CloseSimFile();
@@ -141,11 +122,11 @@ TEST_F(HostileSimFile, FileReplacedWhilePlayingPlaysOnFromTheOpenFile) {
 }
 
 TEST_F(HostileSimFile, FileAppendedWhilePlayingIsReadAtTheLatestOnRestart) {
-    Write("1" + Zeros(20));
+    WriteSimFile("1" + Zeros(20));
     OpenSimFile();
     ReadSimFrame();
     ReadSimFrame();
-    Write("2" + Zeros(20), std::ios::app);
+    WriteSimFile("2" + Zeros(20), std::ios::app);
     ReadSimFrame();
     EXPECT_TRUE(g_simFrame.value[0] == 1.0f || g_simFrame.value[0] == 2.0f);
     CloseSimFile();
