@@ -2,7 +2,6 @@
 // inputs. TACTILO_FUZZ_SEEDS (for instance "1,2,3") and TACTILO_FUZZ_INPUTS (inputs per seed)
 // make a longer run.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +12,7 @@
 #include "RunScale.h"
 #include "SimInputCheck.h"
 #include "SimInputMutator.h"
-#include "playback/SimFrame.h"
+#include "support/WorkDirTest.h"
 
 namespace fs = std::filesystem;
 using namespace reliability;
@@ -46,22 +45,8 @@ std::string SaveFailure(const std::string& input, std::uint64_t seed, long index
     return path.string();
 }
 
-class SimInputFuzz : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tactilo-fuzz-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        CloseSimFile();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    fs::path dir_, old_;
-};
+// Each input becomes gl.dat in a fresh working directory.
+using SimInputFuzz = WorkDirTest;
 
 TEST_F(SimInputFuzz, EveryCommittedInputReadsDrawsAndFormats) {
     const std::vector<fs::path> files = CorpusFiles();
