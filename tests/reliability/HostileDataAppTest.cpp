@@ -5,16 +5,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "AppChecks.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
+#include "panels/EnergyDlg.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
 #include "support/GuiTestSupport.h"
@@ -251,6 +254,24 @@ private slots:
         const QString mismatch = RecordMismatch(c.record);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         Check("after four reads");
+        if (std::string_view(c.name).starts_with("extreme magnitudes")) {
+            // The whole number, every digit of it, as printf writes the widened float.
+            const struct {
+                int id;
+                const char* text;
+            } shown[] = {
+                {idc::kTime, "99999996802856924650656260769173209088.000"},
+                {idc::kXobj, "-99999996802856924650656260769173209088.0"},
+                {idc::kYobj, "0.0"},
+                {idc::kObjectOrientation, " inf"},
+                {idc::kLeftFingerAngle1, "-inf"},
+                {idc::kLeftFingerAngle3, "-340282346638528859811704183484516925440.0"},
+                {idc::kRightFingerAngle2, "340282346638528859811704183484516925440.0"},
+            };
+            for (const auto& field : shown)
+                QCOMPARE(view->m_pInfoDlg->Field(field.id)->text(),
+                         QString::fromLatin1(field.text));
+        }
 
         // Playing on over whatever follows, and a Restart, keep everything whole.
         Play(60);
