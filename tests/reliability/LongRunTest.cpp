@@ -1,10 +1,11 @@
 // A long run keeps memory flat: playback frame after frame (the file streamed again and again
 // through Restart), then Information panels opened, refreshed and closed again and again. The
-// resident set is read from /proc/self/statm at checkpoints; the sanitizer build's leak check at
-// exit covers what it cannot see.
+// resident set (/proc/self/statm) and the bytes in use (mallinfo2) are read at checkpoints; in
+// the sanitizer build, where neither means much, the leak check at exit covers the run.
 //
-// CI plays 20,000 frames and makes 2,000 panel cycles, in both builds (about 80 s here); the
-// full run is a million frames and ten thousand cycles, about 50 minutes:
+// CI plays 20,000 frames and makes 2,000 panel cycles, in both builds (about 60 s here, 90 s
+// under the sanitizers). The full run is a million frames and ten thousand cycles, about 50
+// minutes:
 //   TACTILO_LONG_FRAMES=1000000 TACTILO_LONG_PANEL_CYCLES=10000 ./long_run_test
 // or, configured with -DTACTILO_LONG_RUN=ON, `ctest -L long`.
 #include <malloc.h>

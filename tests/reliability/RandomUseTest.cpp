@@ -4,8 +4,8 @@
 // seed and the step and lists the steps before it.
 //
 // CI runs seeds 1 and 2 with 2000 steps each, in both builds; on the development machine that
-// takes about 30 s (some 9000 frames, a few dozen zooms and view rotations), and 45 s under the
-// sanitizers. For longer runs:
+// takes about 30 s (some 8000 frames, a few dozen zooms, view rotations and dialogs), and 55 s
+// under the sanitizers. For longer runs:
 //   TACTILO_RANDOM_SEEDS=7,8,9 TACTILO_RANDOM_STEPS=50000 ./random_use_test
 #include <QApplication>
 #include <QDialog>
