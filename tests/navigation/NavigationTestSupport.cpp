@@ -51,6 +51,15 @@ bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height) {
     return RunUntil([view] { return view->m_bHoldFrame == 0; }) && Settle(view);
 }
 
+bool StartNavigationWindow(CMainFrame** frame, CPinzetView** view, QWindow** surface) {
+    WriteSimFile(NumberedRecords(40));
+    *frame = StartMainWindow();
+    if (*frame == nullptr) return false;
+    *view = View();
+    *surface = (*view)->Surface();
+    return HidePanel(*view) && SetViewHeight(*frame, *view, 400);
+}
+
 bool HidePanel(CPinzetView* view) {
     if (!view->m_pInfoDlg || !view->m_pInfoDlg->isVisible()) return true;
     const unsigned long frames = view->FramesDrawn();

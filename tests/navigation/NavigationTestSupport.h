@@ -24,6 +24,8 @@ int Record();
 bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height);
 // Hides the Information panel, which floats over the picture, and waits for the repaint of
 // what it covered.
+// Starts the main window on 40 numbered records with the panel hidden and the view 800 × 400.
+bool StartNavigationWindow(CMainFrame** frame, CPinzetView** view, QWindow** surface);
 bool HidePanel(CPinzetView* view);
 // Runs the event loop until no repaint of the view is pending.
 bool Settle(CPinzetView* view);

@@ -45,15 +45,7 @@ class RotationTest : public QObject {
     }
 
 private slots:
-    void init() {
-        WriteSimFile(NumberedRecords(40));
-        frame = StartMainWindow();
-        QVERIFY(frame);
-        view = View();
-        surface = view->Surface();
-        QVERIFY(HidePanel(view));
-        QVERIFY(SetViewHeight(frame, view, 400));
-    }
+    void init() { QVERIFY(StartNavigationWindow(&frame, &view, &surface)); }
     void cleanup() { CloseMainWindow(); }
 
     void rotationDraws101FramesAndEndsAboveThePick() {

@@ -70,15 +70,7 @@ class RubberBandTest : public QObject {
     QWindow* surface = nullptr;
 
 private slots:
-    void init() {
-        WriteSimFile(NumberedRecords(40));
-        frame = StartMainWindow();
-        QVERIFY(frame);
-        view = View();
-        surface = view->Surface();
-        QVERIFY(HidePanel(view));
-        QVERIFY(SetViewHeight(frame, view, 400));
-    }
+    void init() { QVERIFY(StartNavigationWindow(&frame, &view, &surface)); }
     void cleanup() { CloseMainWindow(); }
 
     void bandIsXoredWhileDraggingAndSolidAtRelease() {
