@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The rubber band draws on the X window, so the viewer runs on X (XWayland on Wayland).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    PrepareDisplayEnvironment();
     std::string why;
     if (!XDisplayAvailable(&why)) {
         std::fprintf(

@@ -29,6 +29,7 @@
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
+#include "platform/Display.h"
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/PlaybackState.h"
@@ -285,7 +286,7 @@ long PeakRssAfter(const char* self, long records, const QString& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    PrepareDisplayEnvironment();  // as the program itself does
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc == 3 && !std::strcmp(argv[1], "--memory-child"))
         return MemoryChild(argc, argv, std::atol(argv[2]));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "panels/EnergyDlg.h"
+#include "platform/Display.h"
 #include "playback/SimFrame.h"
 
 namespace {
@@ -20,7 +21,8 @@ void BM_PanelRefresh(benchmark::State& state) {
         g_simFrame.value[0] += 0.01f;  // the time and a finger angle move every frame
         g_simFrame.value[4] += 0.1f;
         panel.RefreshFields();
-        QApplication::processEvents();  // the repaint of the changed fields
+        panel.PaintChangedFields();  // as the frame routine does
+        QApplication::processEvents();
     }
 }
 BENCHMARK(BM_PanelRefresh);
@@ -28,7 +30,10 @@ BENCHMARK(BM_PanelRefresh);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else
+        PrepareDisplayEnvironment();  // as the program itself does
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,8 @@
 
 #include <qdrawutil.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -128,8 +130,19 @@ void CEnergyDlg::RefreshFields() {
         // A field that already shows this text would look the same after writing it; only a
         // changed text (a new value, or what a user typed) is written, which keeps frames cheap.
         const QLatin1StringView fresh(buffer, length);
-        if (field->text() != fresh) field->setText(fresh);
+        if (field->text() != fresh) {
+            field->setText(fresh);
+            m_fieldsChanged = true;
+        }
     }
+}
+
+void CEnergyDlg::PaintChangedFields() {
+    if (!m_fieldsChanged || !m_hasWindow) return;
+    m_fieldsChanged = false;
+    // The changed fields wait as one update request of the top-level window; handling it now
+    // paints and presents exactly what the event loop would have painted a moment later.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 void CEnergyDlg::OnBnClickedClose() {

@@ -34,6 +34,9 @@ public:
 
     // Writes the current record into the fields.
     void RefreshFields();
+    // Paints the fields the last refresh changed now rather than on the next pass of the event
+    // loop; nothing when none changed.
+    void PaintChangedFields();
 
     void OnBnClickedClose();
     void OnBnClickedStop();
@@ -69,4 +72,5 @@ private:
     DialogBaseUnits m_units = {0, 0};
     bool m_hasWindow = false;
     bool m_releaseOnClose = false;
+    bool m_fieldsChanged = false;
 };

@@ -1,8 +1,10 @@
 #include "platform/Display.h"
 
-#include <X11/Xlib.h>
-
+#include <QByteArray>
 #include <cstdlib>
+
+// After Qt: Xlib defines names Qt uses.
+#include <X11/Xlib.h>
 
 bool XDisplayAvailable(std::string* why) {
     const char* name = std::getenv("DISPLAY");
@@ -17,4 +19,9 @@ bool XDisplayAvailable(std::string* why) {
     }
     XCloseDisplay(dpy);
     return true;
+}
+
+void PrepareDisplayEnvironment() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 }

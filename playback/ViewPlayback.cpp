@@ -68,8 +68,12 @@ void CPinzetView::RenderFrame() {
 
     if (m_bFirstFrame)
         OnInformationDialog();
-    else if (m_pInfoDlg != nullptr && m_pInfoDlg->m_bOpen)
+    else if (m_pInfoDlg != nullptr && m_pInfoDlg->m_bOpen) {
         m_pInfoDlg->RefreshFields();
+        // The scene has been flushed and is being rasterised on other threads: painting the
+        // panel now overlaps with that instead of adding to the frame after the swap.
+        m_pInfoDlg->PaintChangedFields();
+    }
 
     if (g_playback.frameDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(g_playback.frameDelayMs));

@@ -106,6 +106,7 @@ private slots:
     void closeEndsTheRefreshAndTheCommandOpensANewPanel();
     void aSecondPanelLeavesTwoOnlyTheNewOneRefreshed();
     void panelOnScreenShowsItsTextAboveTheScene();
+    void aFrameHasItsNewTextsOnScreenWhenItReturns();
     void speedStopsPlaybackAndHoldsRepaintsWhileTheSheetIsUp();
     void speedSheetStepsAndCancel();
     void openingAndClosingPanelsForLongKeepsOnePanelAlive();
@@ -318,6 +319,30 @@ void PanelsWindowTest::panelOnScreenShowsItsTextAboveTheScene() {
     QCOMPARE(QColor(screen.pixel(beside)), QColor(scene.pixel(beside)));
     QVERIFY(QColor(screen.pixel(beside)) !=
             QColor(drawn.pixel(drawn.width() - 5, drawn.height() - 5)));
+}
+
+void PanelsWindowTest::aFrameHasItsNewTextsOnScreenWhenItReturns() {
+    CEnergyDlg* panel = view->m_pInfoDlg;
+    QVERIFY(PaintOneFrame());
+    QVERIFY(PaintOneFrame());
+    QLineEdit* time = panel->Field(idc::kTime);
+    const QRect onScreen(time->mapToGlobal(QPoint(0, 0)), time->size());
+    const auto grabField = [&] {
+        return view->screen()
+            ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = grabField();
+    const int record = Record();
+
+    // One frame painted right here, no event handled after it.
+    view->RedrawNow();
+    QCOMPARE(Record(), record + 1);
+    const QImage after = grabField();
+    const QImage drawn = time->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(DifferingPixels(before, after) > 20, "the screen still shows the old time");
+    QVERIFY2(DifferingPixels(after, drawn) <= 4, "the screen does not show the new time");
 }
 
 void PanelsWindowTest::speedStopsPlaybackAndHoldsRepaintsWhileTheSheetIsUp() {

@@ -12,6 +12,7 @@
 
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
+#include "platform/Display.h"
 #include "playback/PlaybackState.h"
 #include "playback/SimFrame.h"
 #include "view/PinzetView.h"
@@ -92,6 +93,7 @@ QImage GrabWindow(QWindow* window) {
 
 int RunGuiTestSuite(int argc, char** argv, QObject* suite) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    PrepareDisplayEnvironment();  // as the program itself does
     CPinzetApp app(argc, argv);
     QTemporaryDir work;
     if (!work.isValid() || !QDir::setCurrent(work.path())) {
