@@ -181,7 +181,8 @@ void ReportAllocations() {
     CEnergyDlg* panel = view->m_pInfoDlg;
     const int frames = 500;
 
-    // The frame routine itself (record read, projection and camera, scene, panel refresh),
+    // The frame routine itself (record read, projection and camera, scene, panel refresh and
+    // the paint of the changed fields),
     // called as the paint routine calls it, with the context current.
     auto countFrames = [&] {
         MakeCurrent(view->m_hRC, view->Surface());
@@ -222,7 +223,7 @@ void ReportAllocations() {
                 double(driver) / frames);
     std::printf("allocations per frame, reading + camera + scene, beyond the driver's: %.3f\n",
                 double(withoutPanel - driver) / frames);
-    std::printf("allocations per frame, the same with the panel refreshed: %.3f\n",
+    std::printf("allocations per frame, the same with the panel refreshed and painted: %.3f\n",
                 double(withPanel) / frames);
     std::printf("allocations per panel refresh (two values changing): %.3f\n",
                 double(refresh) / frames);
