@@ -231,8 +231,28 @@ private:
                 return QStringLiteral("playback runs but no frame comes");
         }
         if (!RunUntil([&] { return !m_view->Surface()->RepaintPending(); }))
-            return QStringLiteral("the repaints asked for never run");
+            return QStringLiteral("the repaints asked for never run (%1)").arg(ViewState());
         return {};
+    }
+
+    // What decides the view's next repaint, for a failure message.
+    QString ViewState() const {
+        const CPinzetView* v = m_view;
+        return QStringLiteral(
+                   "exposed %1, %2x%3, running %4, zoom fly %5 select %6 step %7 reset %8, "
+                   "rotation select %9 fly %10 step %11, button down %12")
+            .arg(v->Surface()->isExposed())
+            .arg(v->Surface()->width())
+            .arg(v->Surface()->height())
+            .arg(v->m_bRunning)
+            .arg(v->m_bZoomFly)
+            .arg(v->m_bZoomSelect)
+            .arg(v->m_nZoomStep)
+            .arg(v->m_bZoomReset)
+            .arg(v->m_bRotateSelect)
+            .arg(v->m_bRotateFly)
+            .arg(v->m_nRotateStep)
+            .arg(v->m_bLButtonDown);
     }
 
     std::mt19937_64 m_rng;

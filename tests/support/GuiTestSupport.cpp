@@ -65,13 +65,19 @@ bool RunUntil(const std::function<bool()>& cond, int timeoutMs) {
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(1);
+    // The loop finishes the pass it is in after quit(), and that pass may change what cond()
+    // says again (a repaint asked for by an expose, say): once met counts.
+    bool met = false;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (cond()) loop.quit();
+        if (!met && cond()) {
+            met = true;
+            loop.quit();
+        }
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     poll.start();
     loop.exec();
-    return cond();
+    return met || cond();
 }
 
 bool RunFrames(int n, int timeoutMs) {
