@@ -55,8 +55,13 @@ long HeapInUseKiB() {
 
 // The bytes in use move by some 70 KiB from one reading to the next (the panels' text layouts,
 // the driver's per-frame buffers); 256 KiB is well above that and, over the CI run's second
-// half, still less than 30 bytes a frame or 250 bytes a panel cycle.
+// half, still less than 30 bytes a frame.
 constexpr long kHeapSlackKiB = 256;
+// Panel cycles: Qt's caches for the new windows take up to ~0.5 KiB a cycle for the first few
+// thousand cycles in a fast run (seen in CI), and then settle (flat over 10,000 in the full run;
+// heaptrack finds nothing left per cycle at exit). A panel never released costs ~4 KiB a cycle,
+// so 1 KiB a cycle over the second half still tells the two apart.
+constexpr long kHeapSlackPerPanelCycleKiB = 1;
 // The resident set grows in steps while the bytes in use stay flat: the heap top moves up in
 // 512 KiB steps as freed blocks of the driver's per-frame buffers cannot be reused for the next
 // ones, and such steps of up to 4 MiB have been seen within a run. 8 MiB holds two of those.
@@ -139,7 +144,8 @@ private:
     // Runs `total` units of work in twentieths, reading the memory figures after each, and
     // checks that they stay flat after the first tenth (the warm-up): the growth from there to
     // 55 % is compared with the growth from 55 % to the end.
-    void Measure(const char* what, long total, const std::function<void(long)>& run) {
+    void Measure(const char* what, long total, long heapSlackKiB,
+                 const std::function<void(long)>& run) {
         QElapsedTimer clock;
         clock.start();
         QString series;
@@ -171,7 +177,7 @@ private:
             // figures malloc can report: the leak check at exit covers this run.
             return;
         }
-        QVERIFY2(heap.FlatWithin(kHeapSlackKiB), qPrintable(figures));
+        QVERIFY2(heap.FlatWithin(heapSlackKiB), qPrintable(figures));
         QVERIFY2(rss.FlatWithin(kResidentSlackKiB), qPrintable(figures));
     }
 
@@ -197,12 +203,14 @@ private slots:
 
     void playbackKeepsMemoryFlat() {
         const long frames = EnvCount("TACTILO_LONG_FRAMES", 20000);
-        Measure("playback", frames, [this](long n) { PlayFrames(n); });
+        Measure("playback", frames, kHeapSlackKiB, [this](long n) { PlayFrames(n); });
     }
 
     void panelCyclesKeepMemoryFlat() {
         const long cycles = EnvCount("TACTILO_LONG_PANEL_CYCLES", 2000);
-        Measure("panel cycles", cycles, [this](long n) { PanelCycles(n); });
+        // The second half: from 55 % of the cycles to the end.
+        const long slack = std::max(kHeapSlackKiB, kHeapSlackPerPanelCycleKiB * cycles * 45 / 100);
+        Measure("panel cycles", cycles, slack, [this](long n) { PanelCycles(n); });
         const QString problem = ConsistencyProblem(view);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
