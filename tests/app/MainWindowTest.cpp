@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -444,14 +445,22 @@ private slots:
         const float record = g_simFrame.value[0];
         const unsigned long frames = view->FramesDrawn();
         QWidget* focus = QApplication::focusWidget();
-        const QImage before = frame->grab().toImage();
+        // A widget grab cannot read the GL window: what it shows there is undefined, so the
+        // view's area is left out and the shell around it compared.
+        const auto shell = [&] {
+            QImage image = frame->grab().toImage();
+            QPainter painter(&image);
+            painter.fillRect(QRect(view->mapTo(frame, QPoint(0, 0)), view->size()), Qt::black);
+            return image;
+        };
+        const QImage before = shell();
         for (const char* keys : {"F6", "Shift+F6", "F6"}) PressKeys(frame, keys);
         QCOMPARE(frame->windowTitle(), title);
         QCOMPARE(g_simFrame.value[0], record);
         QCOMPARE(view->FramesDrawn(), frames);
         QCOMPARE(QApplication::focusWidget(), focus);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        QCOMPARE(frame->grab().toImage(), before);
+        QCOMPARE(shell(), before);
     }
 
     void lockKeyIndicatorsFollowTheKeys() {
