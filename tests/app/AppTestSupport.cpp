@@ -1,7 +1,9 @@
 #include "AppTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +15,7 @@
 #include <QTimer>
 
 #include "app/MainFrame.h"
+#include "res/CommandIds.h"
 
 namespace app_test {
 namespace {
@@ -90,6 +93,22 @@ QMenu* MenuBarMenu(CMainFrame* frame, const QString& title) {
     for (QAction* a : frame->menuBar()->actions())
         if (a->menu() && a->text() == title) return a->menu();
     return nullptr;
+}
+
+QStringList RecentFileTexts(CMainFrame* frame) {
+    QMenu* file = MenuBarMenu(frame, QStringLiteral("File"));
+    file->popup(QPoint(30, 30));  // the menu brings the entries up to date as it opens
+    file->close();
+    QStringList texts;
+    for (int id = cmd::kFileMruFile1; id < cmd::kFileMruFile1 + 4; ++id) {
+        QAction* a = frame->Action(id);
+        if (a && a->isVisible() && a->isEnabled()) texts << a->text();
+    }
+    return texts;
+}
+
+QString Here(const QString& name) {
+    return QDir::current().absoluteFilePath(name);
 }
 
 QStringList MenuTexts(QMenu* menu) {

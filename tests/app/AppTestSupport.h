@@ -27,12 +27,16 @@ QStringList TakeUnexpectedModals();
 QMenu* MenuBarMenu(CMainFrame* frame, const QString& title);
 // The visible texts of a menu's items in order; "-" for a separator, "<title>>" for a submenu.
 QStringList MenuTexts(QMenu* menu);
+// The recent-file entries of the File menu, as shown, top to bottom.
+QStringList RecentFileTexts(CMainFrame* frame);
 
 // Picks path in the file dialog and accepts it, as typing the name and pressing OK does.
 void ChooseFile(QWidget* fileDialog, const QString& path);
 // Presses the message box's button of that standard kind.
 void AnswerMessageBox(QWidget* box, int standardButton);
 
+// The absolute path of name in the working directory.
+QString Here(const QString& name);
 // Writes a file with the given bytes; its path.
 QString WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);

@@ -37,22 +37,6 @@ QString ProfileFolder() {
 QString ProfilePath() {
     return ProfileFolder() + QStringLiteral("/Pinzet.conf");
 }
-QString Here(const QString& name) {
-    return QDir::current().absoluteFilePath(name);
-}
-
-// The recent-file entries of the File menu, as shown, top to bottom.
-QStringList RecentFileTexts(CMainFrame* frame) {
-    QMenu* file = MenuBarMenu(frame, QStringLiteral("File"));
-    file->popup(QPoint(30, 30));  // the menu brings the entries up to date as it opens
-    file->close();
-    QStringList texts;
-    for (int id = cmd::kFileMruFile1; id < cmd::kFileMruFile1 + 4; ++id) {
-        QAction* a = frame->Action(id);
-        if (a && a->isVisible() && a->isEnabled()) texts << a->text();
-    }
-    return texts;
-}
 
 QByteArray Section(const QStringList& entries) {
     QByteArray text = "[Recent%20File%20List]\n";
