@@ -70,8 +70,8 @@ void CPinzetView::RenderFrame() {
         OnInformationDialog();
     else if (m_pInfoDlg != nullptr && m_pInfoDlg->m_bOpen) {
         m_pInfoDlg->RefreshFields();
-        // The scene has been flushed and is being rasterised on other threads: painting the
-        // panel now overlaps with that instead of adding to the frame after the swap.
+        // Painted here, before the swap, rather than on the event loop's next pass after it:
+        // then the panel's paint does not wait behind the new picture on its way to the screen.
         m_pInfoDlg->PaintChangedFields();
     }
 
