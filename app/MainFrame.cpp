@@ -53,6 +53,7 @@ int CMainFrame::OnCreate() {
 
 bool CMainFrame::CreateView() {
     m_pView = new CPinzetView(this);
+    m_pView->SetHost(CPinzetApp::Instance());
     m_pView->SetDocument(m_pDoc);
     m_pView->PreCreateWindow();
     setCentralWidget(m_pView);

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "app/CommandTarget.h"
 #include "res/MainFrameResources.h"
+#include "view/CommandTarget.h"
 
 class CPinzetDoc;
 class CPinzetView;

@@ -152,6 +152,10 @@ bool CPinzetApp::OnIdle(long) {
     return true;
 }
 
+QString CPinzetApp::DocumentTitle() const {
+    return m_pDoc ? m_pDoc->GetTitle() : QString();
+}
+
 QPrinter* CPinzetApp::Printer() {
     if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return m_pPrinter.get();

@@ -5,7 +5,8 @@
 #include <memory>
 #include <span>
 
-#include "app/CommandTarget.h"
+#include "view/CommandTarget.h"
+#include "view/ViewHost.h"
 
 class CMainFrame;
 class CPinzetDoc;
@@ -17,7 +18,7 @@ struct CommandLineInfo;
 
 // The application object: start-up, the idle pump that plays frames back to back, the
 // single-document template and the commands that belong to the application.
-class CPinzetApp : public QApplication, public CommandTarget {
+class CPinzetApp : public QApplication, public CommandTarget, public ViewHost {
     Q_OBJECT
 public:
     CPinzetApp(int& argc, char** argv);
@@ -35,8 +36,10 @@ public:
     CMainFrame* MainFrame() const { return m_pMainFrame; }
     CPinzetDoc* Document() const { return m_pDoc; }
     CRecentFileList* RecentFileList() const { return m_pRecentFileList.get(); }
-    // The printer of the print commands, with what Print Setup last chose.
-    QPrinter* Printer();
+    QPrinter* Printer() override;
+    void SetAnimatedView(CPinzetView* view) override { m_pAnimView = view; }
+    CPinzetView* AnimatedView() const override { return m_pAnimView; }
+    QString DocumentTitle() const override;
 
     // The arguments InitInstance processes (the program's name and Qt's options left out);
     // none by default: a new, empty document.

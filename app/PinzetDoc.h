@@ -3,7 +3,7 @@
 #include <QString>
 #include <span>
 
-#include "app/CommandTarget.h"
+#include "view/CommandTarget.h"
 
 // The document: only a name and a path; it holds no data of its own, so it is never modified.
 class CPinzetDoc : public CommandTarget {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/ViewTypes.h"
+#include "platform/PlatformTypes.h"
 
 // Where a child window dragged by its caption goes. As the window system does while a child
 // window is moved, the cursor stays confined to the parent's client area, so the caption can

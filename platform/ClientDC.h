@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/ViewTypes.h"
+#include "platform/PlatformTypes.h"
 
 struct _XDisplay;
 struct _XGC;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "view/Palette.h"
+#include "platform/PixelFormat.h"
 
 class QOpenGLContext;
 class QWindow;

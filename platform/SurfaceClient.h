@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/ViewTypes.h"
+#include "platform/PlatformTypes.h"
 
 // What the native GL window reports to the view, as plain calls in client coordinates.
 class SurfaceClient {

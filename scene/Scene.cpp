@@ -77,7 +77,11 @@ void DrawObject(const SceneParams& p) {
 }  // namespace
 
 void DrawScene() {
-    g_sceneParams = SceneParamsFrom(g_simFrame);
+    DrawScene(g_simFrame);
+}
+
+void DrawScene(const SimFrame& frame) {
+    g_sceneParams = SceneParamsFrom(frame);
     const SceneParams& p = g_sceneParams;
 
     // The floor sets its own colours, so the hand colour comes after it.

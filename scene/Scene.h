@@ -37,3 +37,5 @@ SceneParams SceneParamsFrom(const SimFrame& frame);
 // Draws the floor, both fingers and the object for g_simFrame, then flushes. Expects the
 // modelview matrix to hold the view transform and leaves it, and the stack depth, as found.
 void DrawScene();
+// The same for any record.
+void DrawScene(const SimFrame& frame);

@@ -1,15 +1,6 @@
 #pragma once
 
-// What the view learns of the pixel format actually set on its window.
-struct PixelFormatDescription {
-    unsigned flags;
-    int colorBits;
-    int redBits, redShift;
-    int greenBits, greenShift;
-    int blueBits, blueShift;
-};
-
-inline constexpr unsigned kPfdNeedPalette = 0x80;
+#include "platform/PixelFormat.h"
 
 struct PaletteEntry {
     unsigned char red, green, blue, flags;

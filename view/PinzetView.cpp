@@ -7,11 +7,12 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "app/PinzetApp.h"
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
+#include "view/FrameRenderer.h"
 #include "view/GLState.h"
+#include "view/ViewHost.h"
 
 CPinzetView::CPinzetView(QWidget* parent) : QWidget(parent) {
     // The GL window covers the whole view, so nothing of the widget itself is ever painted.
@@ -60,7 +61,7 @@ void CPinzetView::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
     // The pump must never repaint a view that is going away.
-    if (CPinzetApp* app = CPinzetApp::Instance(); app && app->m_pAnimView == this) SetRunning(0);
+    if (m_pHost != nullptr && m_pHost->AnimatedView() == this) SetRunning(0);
     if (m_surface) m_surface->Detach();
     ReleaseCurrent();
     if (m_hRC != nullptr) {
@@ -122,6 +123,10 @@ void CPinzetView::OnSurfacePaint() {
         ReleaseCurrent();
     }
     OnDraw();
+}
+
+CameraPose CPinzetView::Camera() const {
+    return {m_center, m_eye, m_dFovy};
 }
 
 void CPinzetView::Invalidate() {

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <span>
 
-#include "app/CommandTarget.h"
 #include "platform/SurfaceClient.h"
+#include "view/CommandTarget.h"
 #include "view/Palette.h"
 #include "view/ViewTypes.h"
 
@@ -14,6 +14,8 @@ class QPainter;
 struct CPrintInfo;
 class GLSurfaceWindow;
 class QOpenGLContext;
+class ViewHost;
+struct CameraPose;
 
 // The single OpenGL view: the surface, the playback frame, the camera and its navigation.
 // Its members keep the system's names and are open to the tests that drive it.
@@ -83,11 +85,17 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
+    // The camera the frame routine draws with now.
+    CameraPose Camera() const;
     GLSurfaceWindow* Surface() const { return m_surface; }
     // Frames drawn by the frame routine since the view was made.
     unsigned long FramesDrawn() const { return m_framesDrawn; }
     CPinzetDoc* GetDocument() const { return m_pDocument; }
     void SetDocument(CPinzetDoc* doc) { m_pDocument = doc; }
+    // The application the view registers with to be animated and prints through; none in a
+    // view on its own.
+    ViewHost* Host() const { return m_pHost; }
+    void SetHost(ViewHost* host) { m_pHost = host; }
 
     // Members in declaration order, with the values the constructor gives them.
     int m_bLButtonDown = 0;
@@ -132,6 +140,7 @@ private:
     GLSurfaceWindow* m_surface = nullptr;
     QWidget* m_container = nullptr;
     CPinzetDoc* m_pDocument = nullptr;
+    ViewHost* m_pHost = nullptr;
     bool m_destroyed = false;
     bool m_surfacePrimed = false;
     unsigned long m_framesDrawn = 0;

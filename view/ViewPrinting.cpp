@@ -1,7 +1,6 @@
 // Printing, print preview and the current picture they print. Printing draws the picture
 // again offscreen from the current record and camera: it runs no frame and reads no record.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <QMessageBox>
 #include <QOpenGLContext>
@@ -10,15 +9,15 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "app/PinzetApp.h"
-#include "app/PinzetDoc.h"
-#include "app/PrintJob.h"
-#include "app/PrintLayout.h"
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
+#include "playback/SimFrame.h"
 #include "res/CommandIds.h"
-#include "scene/Scene.h"
+#include "view/FrameRenderer.h"
 #include "view/PinzetView.h"
+#include "view/PrintJob.h"
+#include "view/PrintLayout.h"
+#include "view/ViewHost.h"
 
 namespace {
 // Large enough for a sharp page, small enough for any offscreen buffer.
@@ -108,19 +107,15 @@ void ReportPrintFailure(QWidget* parent) {
     box.exec();
 }
 
-QString DocumentTitle(CPinzetView* view) {
-    return view->GetDocument() ? view->GetDocument()->GetTitle() : QString();
-}
-
 // The framework's print loop for the view's one page.
 void PrintDocument(CPinzetView* view, bool direct) {
-    CPinzetApp* app = CPinzetApp::Instance();
-    if (app == nullptr) return;
+    ViewHost* host = view->Host();
+    if (host == nullptr) return;
     CPrintInfo info;
-    info.m_pPD = app->Printer();
+    info.m_pPD = host->Printer();
     info.m_bDirect = direct;
     if (!view->OnPreparePrinting(&info)) return;
-    info.m_pPD->setDocName(DocumentTitle(view));
+    info.m_pPD->setDocName(host->DocumentTitle());
     QPainter painter;
     if (!painter.begin(info.m_pPD)) {
         ReportPrintFailure(view->window());
@@ -148,17 +143,11 @@ QImage CPinzetView::CurrentPicture(int width, int height) {
             GLint matrixMode = GL_MODELVIEW;
             glGetIntegerv(GL_VIEWPORT, viewport);
             glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-            glViewport(0, 0, width, height);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glMatrixMode(GL_PROJECTION);
             glPushMatrix();
-            glLoadIdentity();
-            gluPerspective(m_dFovy, static_cast<double>(width) / height, 1.0, 100.0);
             glMatrixMode(GL_MODELVIEW);
             glPushMatrix();
-            glLoadIdentity();
-            gluLookAt(m_eye.x, m_eye.y, m_eye.z, m_center.x, m_center.y, m_center.z, 0.0, 1.0, 0.0);
-            DrawScene();
+            DrawFramePicture(g_simFrame, Camera(), width, height);
             picture = target.Read(width, height);
             glMatrixMode(GL_MODELVIEW);
             glPopMatrix();
@@ -189,13 +178,12 @@ void CPinzetView::OnFilePrintDirect() {
 }
 
 void CPinzetView::OnFilePrintPreview() {
-    CPinzetApp* app = CPinzetApp::Instance();
-    if (app == nullptr) return;
+    if (m_pHost == nullptr) return;
     CPrintInfo info;
-    info.m_pPD = app->Printer();
+    info.m_pPD = m_pHost->Printer();
     info.m_bPreview = true;
     if (!OnPreparePrinting(&info)) return;
-    info.m_pPD->setDocName(DocumentTitle(this));
+    info.m_pPD->setDocName(m_pHost->DocumentTitle());
     QPrintPreviewDialog preview(info.m_pPD, window());
     preview.setObjectName(QStringLiteral("printPreview"));
     preview.setWindowTitle(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));

@@ -1,10 +1,6 @@
 #pragma once
 
-// A window point in client coordinates (or screen coordinates where a caller says so).
-struct Point {
-    int x;
-    int y;
-};
+#include "platform/PlatformTypes.h"
 
 struct Vec3 {
     double x;
@@ -16,13 +12,4 @@ struct Vec3 {
 struct EyeXZ {
     double x;
     double z;
-};
-
-// Mouse key flags as the view's handlers receive them.
-enum MouseFlags : unsigned {
-    kMouseLeftButton = 0x0001,
-    kMouseRightButton = 0x0002,
-    kMouseShift = 0x0004,
-    kMouseControl = 0x0008,
-    kMouseMiddleButton = 0x0010,
 };

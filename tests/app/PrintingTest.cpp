@@ -20,7 +20,6 @@
 #include "AppTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
-#include "app/PrintLayout.h"
 #include "panels/EnergyDlg.h"
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
@@ -28,6 +27,7 @@
 #include "res/CommandIds.h"
 #include "support/GuiTestSupport.h"
 #include "view/PinzetView.h"
+#include "view/PrintLayout.h"
 
 using namespace testing_support;
 using namespace app_test;

@@ -12,11 +12,11 @@
 
 #include "app/CommandLine.h"
 #include "app/DocumentFile.h"
-#include "app/PrintLayout.h"
 #include "app/RecentFileList.h"
 #include "res/CommandIds.h"
 #include "res/MainFrameResources.h"
 #include "res/Strings.h"
+#include "view/PrintLayout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/PrintLayout.h"
+#include "view/PrintLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
 // The view's paint routine, the frame routine and the Execute commands.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <QMainWindow>
 #include <QStatusBar>
@@ -8,19 +7,19 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/PlaybackState.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
-#include "scene/Scene.h"
+#include "view/FrameRenderer.h"
 #include "view/PinzetView.h"
+#include "view/ViewHost.h"
 
 void CPinzetView::SetRunning(int bRun) {
     m_bRunning = bRun;
-    if (CPinzetApp* app = CPinzetApp::Instance()) app->m_pAnimView = bRun ? this : nullptr;
+    if (m_pHost != nullptr) m_pHost->SetAnimatedView(bRun ? this : nullptr);
 }
 
 void CPinzetView::RedrawNow() {
@@ -51,20 +50,10 @@ void CPinzetView::RenderFrame() {
         ReadSimFrame();
     m_bHoldFrame = 0;
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[3] > 0) m_dAspect = static_cast<double>(viewport[2]) / viewport[3];
-    gluPerspective(m_dFovy, m_dAspect, 1.0, 100.0);
-
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(m_eye.x, m_eye.y, m_eye.z, m_center.x, m_center.y, m_center.z, 0.0, 1.0, 0.0);
-
-    DrawScene();
+    DrawFramePicture(g_simFrame, Camera(), viewport[2], viewport[3]);
 
     if (m_bFirstFrame)
         OnInformationDialog();

@@ -1,10 +1,10 @@
-#include "app/PrintJob.h"
+#include "view/PrintJob.h"
 
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "app/PrintLayout.h"
+#include "view/PrintLayout.h"
 
 bool DoPreparePrinting(QWidget* parent, CPrintInfo* info) {
     if (info->m_bDirect || info->m_bPreview) return true;

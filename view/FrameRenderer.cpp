@@ -1,0 +1,31 @@
+#include "view/FrameRenderer.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "scene/Scene.h"
+#include "view/GLState.h"
+
+void PrepareFrameContext() {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyFixedGLState();
+}
+
+void DrawFramePicture(const SimFrame& record, const CameraPose& camera, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    glViewport(0, 0, width, height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(camera.fovy, static_cast<double>(width) / height, 1.0, 100.0);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const Vec3& e = camera.eye;
+    const Vec3& c = camera.center;
+    gluLookAt(e.x, e.y, e.z, c.x, c.y, c.z, 0.0, 1.0, 0.0);
+
+    DrawScene(record);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "view/ViewTypes.h"
+
+struct SimFrame;
+
+// Where the picture is seen from: the look-at centre and eye, and the vertical field of view
+// in degrees. The up direction is always +y.
+struct CameraPose {
+    Vec3 center;
+    Vec3 eye;
+    double fovy;
+};
+
+// The camera the view starts with.
+inline constexpr CameraPose kInitialCamera = {{0, -1, 0}, {10, -2, 20}, 20};
+
+// Fixed state for a context that has never drawn: the view's lights, depth test and colour
+// material, the lights placed in eye space as on the view's first resize.
+void PrepareFrameContext();
+
+// The picture of one record: clears the current surface, sets the viewport to width × height,
+// the perspective (near 1, far 100) and the look-at camera, and draws the scene. No Qt and no
+// window: whatever GL surface is current receives it. Nothing is drawn for an empty size.
+void DrawFramePicture(const SimFrame& record, const CameraPose& camera, int width, int height);
