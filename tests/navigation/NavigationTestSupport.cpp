@@ -6,37 +6,31 @@
 #include <QMatrix4x4>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
-#include <algorithm>
 
 #include "app/MainFrame.h"
 #include "panels/EnergyDlg.h"
 #include "platform/GLSurfaceWindow.h"
-#include "playback/SimFrame.h"
-#include "support/GuiTestSupport.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;
 
 namespace navigation_test {
 
-QByteArray NumberedRecords(int n) {
-    QByteArray text;
+SimRecordList NumberedRecords(int n) {
+    SimRecordList records;
     for (int k = 1; k <= n; ++k) {
-        text += RecordLine({float(k), 0.01f * k, 0.1f + 0.01f * k,
-                            2.0f * k, 5,         10,
-                            10,       10,        5,
-                            10,       10,        0.02f,
-                            0.02f,    0.02f,     0.02f,
-                            0.02f,    0.02f,     0.02f,
-                            0.05f,    0.1f,      0.01f});
+        records.push_back({float(k), 0.01f * k, 0.1f + 0.01f * k,
+                           2.0f * k, 5,         10,
+                           10,       10,        5,
+                           10,       10,        0.02f,
+                           0.02f,    0.02f,     0.02f,
+                           0.02f,    0.02f,     0.02f,
+                           0.05f,    0.1f,      0.01f});
     }
-    return text;
-}
-
-int Record() {
-    return static_cast<int>(g_simFrame.value[0]);
+    return records;
 }
 
 bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height) {
@@ -49,15 +43,6 @@ bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height) {
     // Draw once at the new size, so that the hold the resize sets is spent.
     view->Invalidate();
     return RunUntil([view] { return view->m_bHoldFrame == 0; }) && Settle(view);
-}
-
-bool StartNavigationWindow(CMainFrame** frame, CPinzetView** view, QWindow** surface) {
-    WriteSimFile(NumberedRecords(40));
-    *frame = StartMainWindow();
-    if (*frame == nullptr) return false;
-    *view = View();
-    *surface = (*view)->Surface();
-    return HidePanel(*view) && SetViewHeight(*frame, *view, 400);
 }
 
 bool HidePanel(CPinzetView* view) {
@@ -98,21 +83,6 @@ QVector3D ExpectedPick(const CPinzetView* view, QPointF client, float depth) {
     return (projection * look).inverted().map(ndc);
 }
 
-bool Near(QVector3D a, QVector3D b, float tolerance) {
-    return (a - b).length() <= tolerance * std::max(1.0f, b.length());
-}
-
-QByteArray Describe(QVector3D actual, QVector3D expected) {
-    return QStringLiteral("(%1, %2, %3), expected (%4, %5, %6)")
-        .arg(actual.x())
-        .arg(actual.y())
-        .arg(actual.z())
-        .arg(expected.x())
-        .arg(expected.y())
-        .arg(expected.z())
-        .toUtf8();
-}
-
 void SendRelease(QWindow* window, QPoint client) {
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(client),
                         QPointF(window->mapToGlobal(client)), Qt::LeftButton, Qt::NoButton,
@@ -129,6 +99,14 @@ void SendWheel(QWindow* window, QPoint global) {
 
 QImage Grab(CPinzetView* view) {
     return GrabWindow(view->Surface());
+}
+
+void NavigationFixture::init() {
+    MainWindowFixture::init();
+    if (QTest::currentTestFailed()) return;
+    surface = view->Surface();
+    QVERIFY(HidePanel(view));
+    QVERIFY(SetViewHeight(frame, view, 400));
 }
 
 QPoint ObjectOnScreen(const QImage& picture) {

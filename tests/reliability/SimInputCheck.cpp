@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "GLRecorder.h"
-#include "PanelTextOracle.h"
+#include "support/PanelTextOracle.h"
 #include "panels/InformationTexts.h"
 #include "playback/SimFrame.h"
 #include "scene/Scene.h"

@@ -30,6 +30,10 @@ void RemoveSimFile() {
 }
 
 QByteArray RecordLine(std::initializer_list<float> values) {
+    return RecordLine(SimRecord(values));
+}
+
+QByteArray RecordLine(const SimRecord& values) {
     QByteArray line;
     int i = 0;
     for (float v : values) {
@@ -38,6 +42,28 @@ QByteArray RecordLine(std::initializer_list<float> values) {
     }
     for (; i < kSimFrameValueCount; ++i) line += " 0";
     return line + '\n';
+}
+
+QByteArray SimFileText(const SimRecordList& records) {
+    QByteArray text;
+    for (const SimRecord& record : records) text += RecordLine(record);
+    return text;
+}
+
+SimRecordList CountingRecords(int n) {
+    SimRecordList records;
+    for (int k = 1; k <= n; ++k) records.push_back({float(k)});
+    return records;
+}
+
+QByteArray SampleSimFile() {
+    QFile f(QStringLiteral(TACTILO_SAMPLE_DATA));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", TACTILO_SAMPLE_DATA);
+    return f.readAll();
+}
+
+int CurrentRecordNumber() {
+    return static_cast<int>(g_simFrame.value[0]);
 }
 
 CMainFrame* StartMainWindow() {
@@ -93,6 +119,11 @@ long PaintedFrames() {
 QImage GrabWindow(QWindow* window) {
     QScreen* screen = window->screen();
     return screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void FlushDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace testing_support
