@@ -101,7 +101,6 @@ public:
     PrintingTest() : MainWindowFixture(SampleSimFile(), Modals::Guarded) {}
 
 private:
-
     // Gives the view the tinted background and waits until it shows it.
     void TintTheView() {
         QVERIFY(MakeCurrent(view->m_hRC, view->Surface()));

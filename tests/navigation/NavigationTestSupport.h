@@ -43,9 +43,9 @@ QVector3D ToQt(Vec3 v);
 inline double PickTolerance(QVector3D expected) {
     return 2e-3 * std::max(1.0f, expected.length());
 }
-#define QVERIFY_NEAR(actual, expected)                                      \
-    do {                                                                    \
-        const QVector3D expected_ = (expected);                             \
+#define QVERIFY_NEAR(actual, expected)                                                   \
+    do {                                                                                 \
+        const QVector3D expected_ = (expected);                                          \
         QCOMPARE_NEAR((actual), expected_, ::navigation_test::PickTolerance(expected_)); \
     } while (false)
 

@@ -35,10 +35,9 @@ namespace {
 // Record 1 is numbered; record 2 carries 2.0, -0.25 and 7.26 in values 0, 3 and 4; records 3
 // on are numbered again in value 0.
 SimRecordList Records() {
-    SimRecordList records = {
-        {1.0f, 0.5f, 0.75f, 4.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f},
-        {2.0f, -1.5f, 3.25f, -0.25f, 7.26f, 20.0f, -30.5f, 40.0f, 50.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-         66.0f}};
+    SimRecordList records = {{1.0f, 0.5f, 0.75f, 4.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f},
+                             {2.0f, -1.5f, 3.25f, -0.25f, 7.26f, 20.0f, -30.5f, 40.0f, 50.0f, 0, 0,
+                              0, 0, 0, 0, 0, 0, 0, 66.0f}};
     for (int k = 3; k <= 60; ++k) records.push_back({float(k), 0.1f * k, 0.2f * k, float(k)});
     return records;
 }
@@ -161,7 +160,8 @@ void PanelsWindowTest::theNextFrameFillsTheFields() {
         QCOMPARE(TextOf(panel, idc::kDesiredYobj), QStringLiteral("Non"));
         QVERIFY(PaintOneFrame());
     }
-    QCOMPARE(TextOf(panel, idc::kTime), QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
+    QCOMPARE(TextOf(panel, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
 }
 
 void PanelsWindowTest::typedTextIsOverwrittenByTheNextRefreshButInTheEnergyFields() {
@@ -185,7 +185,8 @@ void PanelsWindowTest::typedTextIsOverwrittenByTheNextRefreshButInTheEnergyField
         else
             QVERIFY2(!text.contains("x9"), qPrintable(QString::number(id)));
     }
-    QCOMPARE(TextOf(panel, idc::kTime), QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
+    QCOMPARE(TextOf(panel, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
 }
 
 void PanelsWindowTest::stopHoldsTheNextFrameAndStopsPlayback() {
@@ -197,8 +198,8 @@ void PanelsWindowTest::stopHoldsTheNextFrameAndStopsPlayback() {
     QCOMPARE(g_playback.stopRequested, 1);
     const int atClick = CurrentRecordNumber();
     QVERIFY(RunFrames(1));
-    QCOMPARE(CurrentRecordNumber(), atClick);    // the next frame holds ...
-    QCOMPARE(view->m_bRunning, 0);  // ... and stops playback
+    QCOMPARE(CurrentRecordNumber(), atClick);  // the next frame holds ...
+    QCOMPARE(view->m_bRunning, 0);             // ... and stops playback
     QCOMPARE(CPinzetApp::Instance()->m_pAnimView, nullptr);
     QCOMPARE(TextOf(panel, idc::kTime), QString::fromStdString(FormatFixed(atClick, 4, 3)));
     QVERIFY(PaintOneFrame());
@@ -238,7 +239,8 @@ void PanelsWindowTest::closeEndsTheRefreshAndTheCommandOpensANewPanel() {
     QVERIFY(first.isNull());  // closed and no longer pointed to: released
 
     QVERIFY(PaintOneFrame());
-    QCOMPARE(TextOf(second, idc::kTime), QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
+    QCOMPARE(TextOf(second, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
 }
 
 void PanelsWindowTest::aSecondPanelLeavesTwoOnlyTheNewOneRefreshed() {
@@ -252,7 +254,8 @@ void PanelsWindowTest::aSecondPanelLeavesTwoOnlyTheNewOneRefreshed() {
 
     QVERIFY(PaintOneFrame());
     QVERIFY(PaintOneFrame());
-    QCOMPARE(TextOf(second, idc::kTime), QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
+    QCOMPARE(TextOf(second, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
     QCOMPARE(TextOf(first, idc::kTime), firstTime);  // keeps its last texts
 
     // Closing the new one leaves the old one on screen, working.

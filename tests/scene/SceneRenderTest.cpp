@@ -53,7 +53,6 @@ public:
     SceneRenderTest() : MainWindowFixture(SampleSimFile()) {}
 
 private:
-
     // Where a point of the view-transform frame lands in the window, by the matrices the
     // last frame left in the view's context.
     ScreenPoint Project(double x, double y, double z, int imageHeight) {

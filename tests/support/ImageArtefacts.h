@@ -31,9 +31,9 @@ int InkPixels(const QImage& image, const QRect& area);
 }  // namespace testing_support
 
 // Fails the test when more than maxDiffering pixels differ, naming the saved pictures.
-#define QVERIFY_IMAGES_MATCH(actual, expected, maxDiffering, name)                              \
-    do {                                                                                        \
-        const QString mismatch_ =                                                               \
-            ::testing_support::ImageMismatch((actual), (expected), (maxDiffering), (name));     \
-        QVERIFY2(mismatch_.isEmpty(), qPrintable(mismatch_));                                   \
+#define QVERIFY_IMAGES_MATCH(actual, expected, maxDiffering, name)                          \
+    do {                                                                                    \
+        const QString mismatch_ =                                                           \
+            ::testing_support::ImageMismatch((actual), (expected), (maxDiffering), (name)); \
+        QVERIFY2(mismatch_.isEmpty(), qPrintable(mismatch_));                               \
     } while (false)

@@ -26,8 +26,8 @@ QStringList g_unexpected;
 constexpr int kStrayModalMs = 5000;
 
 QString Name(QWidget* modal) {
-    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()),
-                                           modal->windowTitle());
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
 }
 
 void Close(QWidget* modal) {
@@ -87,8 +87,8 @@ void OnNextModal(std::function<void(QWidget*)> handler) {
 }
 
 namespace detail {
-void QueueModalHandler(std::function<bool(QWidget*)> accepts,
-                       std::function<void(QWidget*)> handler, const char* expected) {
+void QueueModalHandler(std::function<bool(QWidget*)> accepts, std::function<void(QWidget*)> handler,
+                       const char* expected) {
     EnsureWatch();
     g_handlers.append({std::move(accepts), std::move(handler), expected});
 }

@@ -34,8 +34,8 @@ QStringList TakeUnexpectedModals();
 
 namespace detail {
 // Queues a handler that takes a modal window only when accepts says so.
-void QueueModalHandler(std::function<bool(QWidget*)> accepts,
-                       std::function<void(QWidget*)> handler, const char* expected);
+void QueueModalHandler(std::function<bool(QWidget*)> accepts, std::function<void(QWidget*)> handler,
+                       const char* expected);
 }  // namespace detail
 
 template <class T>

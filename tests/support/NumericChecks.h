@@ -30,8 +30,9 @@ bool CheckNear(const A& actual, const E& expected, double tolerance, const char*
     const double distance = Distance(actual, expected);
     if (distance <= tolerance) return true;
     const QString message =
-        QStringLiteral("%1 is not within %2 of %3.\n   Actual   (%4): %5\n   Expected (%6): "
-                       "%7\n   Off by: %8")
+        QStringLiteral(
+            "%1 is not within %2 of %3.\n   Actual   (%4): %5\n   Expected (%6): "
+            "%7\n   Off by: %8")
             .arg(QString::fromUtf8(actualText), Shown(tolerance), QString::fromUtf8(expectedText),
                  QString::fromUtf8(actualText), Shown(actual), QString::fromUtf8(expectedText),
                  Shown(expected), Shown(distance));
@@ -42,9 +43,9 @@ bool CheckNear(const A& actual, const E& expected, double tolerance, const char*
 }  // namespace testing_support
 
 // Like QCOMPARE, within tolerance: numbers by their difference, vectors by their distance.
-#define QCOMPARE_NEAR(actual, expected, tolerance)                                              \
-    do {                                                                                        \
-        if (!::testing_support::CheckNear((actual), (expected), double(tolerance), #actual,     \
-                                          #expected, __FILE__, __LINE__))                       \
-            return;                                                                             \
+#define QCOMPARE_NEAR(actual, expected, tolerance)                                          \
+    do {                                                                                    \
+        if (!::testing_support::CheckNear((actual), (expected), double(tolerance), #actual, \
+                                          #expected, __FILE__, __LINE__))                   \
+            return;                                                                         \
     } while (false)
