@@ -12,7 +12,6 @@ struct CPrintInfo {
     QPrinter* m_pPD = nullptr;
     bool m_bDirect = false;   // no print dialog: straight to the printer as it is set up
     bool m_bPreview = false;  // drawn for the print preview
-    int m_nCurPage = 1;
     QRect m_rectDraw;  // the printable area, in the printer's device pixels from its corner
 };
 

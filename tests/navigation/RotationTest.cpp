@@ -22,12 +22,6 @@ constexpr float kSceneDepth = 0.96f;
 class RotationTest : public NavigationFixture {
     Q_OBJECT
 
-    // Repaints one at a time until the rotation has ended; the number of frames drawn.
-    long RotateToEnd() {
-        const unsigned long frames0 = view->FramesDrawn();
-        for (int guard = 0; view->m_bRotateFly && guard < 1000; ++guard) view->RedrawNow();
-        return long(view->FramesDrawn() - frames0);
-    }
     // Arms a rotation, clicks with the given depth under the cursor and lets it run out.
     void Rotate(QPoint click, float depth) {
         frame->RouteCommand(cmd::kViewRotation);
