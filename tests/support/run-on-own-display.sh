@@ -27,9 +27,10 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 mkfifo "$work/displayfd"
-# The server is killed with this script, too, should the script itself be killed (a timeout)
-# before it can stop it.
-setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+# -noreset: a server resets when its last client goes and refuses connections meanwhile, and a
+# test may start programs one after another. The server is killed with this script, too, should
+# the script itself be killed (a timeout) before it can stop it.
+setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
   3>"$work/displayfd" </dev/null >"$work/xvfb.log" 2>&1 &
 server=$!
 number=""
