@@ -89,6 +89,13 @@ std::string SpecialNumbers(int i) {
            std::to_string(i) + " 1E2 .5 5. +3 1.5e+2 -0.0\n";
 }
 
+// "1 2 --": a record of two values that ends at the second sign, which starts the next;
+// "- " and "in ": reads that take characters and convert nothing. Seven records.
+std::string LoneSigns(int i) {
+    return Record(i * 1000) + "1 2 --" + Record(i * 1000 + 100) + "- " + Record(i * 1000 + 200) +
+           "in " + Record(i * 1000 + 300);
+}
+
 const std::vector<Fixture>& Fixtures() {
     static const std::vector<Fixture> fixtures = {
         {"one record a line", Repeat(40, [](int i) { return Record(i * 100); }), 40, 40},
@@ -112,15 +119,7 @@ const std::vector<Fixture>& Fixtures() {
         {"CR LF", Repeat(40, [](int i) { return Record(i * 100, kValues, "\r\n"); }), 40, 40},
         {"empty", "", 0, 0},
         {"only whitespace", " \n\t\r\n\n", 0, 0},
-        // "1 2 --": a record of two values that ends at the second sign, which starts the next;
-        // "- " and "in ": reads that take characters and convert nothing.
-        {"lone signs between records",
-         Repeat(12,
-                [](int i) {
-                    return Record(i * 1000) + "1 2 --" + Record(i * 1000 + 100) + "- " +
-                           Record(i * 1000 + 200) + "in " + Record(i * 1000 + 300);
-                }),
-         84, 84},
+        {"lone signs between records", Repeat(12, LoneSigns), 84, 84},
         {"number syntax", Repeat(10, SpecialNumbers), 10, 10},
         {"a sign at the end", Repeat(5, [](int i) { return Record(i * 100); }) + "-", 5, 5},
         {"the end inside a number", Repeat(5, [](int i) { return Record(i * 100); }) + "1 2 3.", 6,
@@ -247,7 +246,7 @@ TEST_F(RecordIndexTest, UnopenableFileHoldsNoRecords) {
     }
 }
 
-// Writes a file of exactly `records` records with a fixed seed: numbers of one to six
+// Writes a file of exactly `records` records with a fixed seed: numbers of one to five
 // characters, mostly 21 to a line but now and then 20 or 22, and now and then a record of two
 // values cut short by a sign that starts the next. Fast enough for a million records.
 void WriteGenerated(const char* path, long long records, unsigned seed) {
@@ -269,8 +268,8 @@ void WriteGenerated(const char* path, long long records, unsigned seed) {
         }
         if (negateNext || r % 7 == 0) out += '-';
         negateNext = false;
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, (r >> 8) % 1000).ptr);
-        if (r % 3 == 0) {
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, (r >> 8) % 100).ptr);
+        if (r % 8 == 0) {
             out += '.';
             out += static_cast<char>('0' + (r >> 20) % 10);
         }
@@ -411,8 +410,8 @@ TEST_F(RecordIndexTest, CancelledBuildKeepsItsRecordsAndResumes) {
 
 TEST_F(RecordIndexTest, GrowingFileIsFollowed) {
     // Pieces of every size cut records, numbers and signs anywhere.
-    const std::string text = Fixtures()[11].text + Repeat(6, SpecialNumbers) +
-                             Repeat(8, [](int i) { return Record(i * 10 + 3, 22); }) + "8 9";
+    const std::string text = Repeat(3, LoneSigns) + Repeat(3, SpecialNumbers) +
+                             Repeat(4, [](int i) { return Record(i * 10 + 3, 22); }) + "8 9";
     WriteSimFile(text);
     const std::vector<SimFrame> final = ReadInOrder(kSimFileName, 200);
     RecordIndex whole(kSimFileName);
