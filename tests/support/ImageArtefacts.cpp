@@ -49,10 +49,28 @@ int DifferingPixels(const QImage& a, const QImage& b, QImage* diff, int threshol
     return count;
 }
 
+int ChangedPixels(const QImage& a, const QImage& b, QImage* diff) {
+    if (a.size() != b.size()) return a.width() * a.height() + 1;
+    if (diff) *diff = QImage(a.size(), QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const bool changed = (p & 0xffffff) != (q & 0xffffff);
+            if (changed) ++count;
+            const int d = std::abs(qGray(p) - qGray(q));
+            if (diff) diff->setPixel(x, y, changed ? qRgb(255, 0, 0) : qRgb(d, d, d));
+        }
+    }
+    return count;
+}
+
 QString ImageMismatch(const QImage& actual, const QImage& expected, int maxDiffering,
-                      const QString& name) {
+                      const QString& name, PixelMatch match) {
     QImage diff;
-    const int differing = DifferingPixels(actual, expected, &diff);
+    const int differing = match == PixelMatch::ExactColour
+                              ? ChangedPixels(actual, expected, &diff)
+                              : DifferingPixels(actual, expected, &diff);
     if (differing <= maxDiffering) return {};
     QString sizes;
     if (actual.size() != expected.size())

@@ -19,21 +19,32 @@ QString SaveArtefact(const QImage& image, const QString& name);
 // grey of the difference elsewhere.
 int DifferingPixels(const QImage& a, const QImage& b, QImage* diff = nullptr, int threshold = 64);
 
+// Pixels whose colour differs at all between two pictures of one size (every pixel and one more
+// when the sizes differ); diff as above.
+int ChangedPixels(const QImage& a, const QImage& b, QImage* diff = nullptr);
+
+// How two pictures are compared pixel by pixel.
+enum class PixelMatch {
+    Grey,        // grey levels within 64 of each other (DifferingPixels)
+    ExactColour  // the same colour (ChangedPixels)
+};
+
 // Empty when at most maxDiffering pixels differ; otherwise saves both pictures and the
 // difference as <name>-actual, <name>-expected and <name>-diff and says how many differ and
 // where the pictures are.
 QString ImageMismatch(const QImage& actual, const QImage& expected, int maxDiffering,
-                      const QString& name);
+                      const QString& name, PixelMatch match = PixelMatch::Grey);
 
 // Pixels of area clearly darker than light text on a dialog background: glyph ink.
 int InkPixels(const QImage& image, const QRect& area);
 
 }  // namespace testing_support
 
-// Fails the test when more than maxDiffering pixels differ, naming the saved pictures.
-#define QVERIFY_IMAGES_MATCH(actual, expected, maxDiffering, name)                          \
-    do {                                                                                    \
-        const QString mismatch_ =                                                           \
-            ::testing_support::ImageMismatch((actual), (expected), (maxDiffering), (name)); \
-        QVERIFY2(mismatch_.isEmpty(), qPrintable(mismatch_));                               \
+// QVERIFY_IMAGES_MATCH(actual, expected, maxDiffering, name[, match]): fails the test when more
+// than maxDiffering pixels differ, naming the saved pictures.
+#define QVERIFY_IMAGES_MATCH(actual, expected, maxDiffering, ...)                                \
+    do {                                                                                         \
+        const QString mismatch_ =                                                                \
+            ::testing_support::ImageMismatch((actual), (expected), (maxDiffering), __VA_ARGS__); \
+        QVERIFY2(mismatch_.isEmpty(), qPrintable(mismatch_));                                    \
     } while (false)
