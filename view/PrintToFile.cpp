@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include "playback/FileType.h"
 
@@ -27,16 +26,23 @@ void SetUpPdfWriter(QPdfWriter& writer, const QPrinter& printer) {
     writer.setPdfVersion(printer.pdfVersion());
 }
 
-QString WritePrintOutput(const QString& path, const QByteArray& bytes) {
-    // Written beside the target and renamed over it once complete: a failure leaves the target
-    // as it was, and the rename cannot block on whatever the path has become meanwhile.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return why;
+QString CheckedPrintFile::Open() {
+    // Unbuffered, and written until all is out or a write fails, so that a short write (the
+    // disk filled up inside it) is followed by the one that says why.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return m_file.errorString();
+    return {};
+}
+
+QString CheckedPrintFile::Commit(const QByteArray& bytes) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = m_file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const QString why = m_file.errorString();
+            m_file.cancelWriting();
+            return why;
+        }
+        done += n;
     }
-    if (!file.commit()) return file.errorString();
+    if (!m_file.commit()) return m_file.errorString();
     return {};
 }

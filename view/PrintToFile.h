@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 
 class QPdfWriter;
@@ -17,6 +18,20 @@ QString PrintOutputFile(const QPrinter* printer);
 QString PrintTargetProblem(const QString& path);
 // Sets writer up as printer prints: page layout, resolution, title and creator.
 void SetUpPdfWriter(QPdfWriter& writer, const QPrinter& printer);
-// Puts bytes at path in full, or leaves path as it was (no partial file); empty on success,
-// otherwise the system's reason.
-QString WritePrintOutput(const QString& path, const QByteArray& bytes);
+
+// The print file, written beside the target and renamed over it once complete: a failure leaves
+// the target as it was (no partial file), and the rename cannot block on whatever the path has
+// become meanwhile. Every write and the close are checked.
+class CheckedPrintFile {
+public:
+    explicit CheckedPrintFile(const QString& path) : m_file(path) {}
+    // Empty when the file can be written (checked before the page is drawn); otherwise the
+    // system's reason.
+    QString Open();
+    // Puts bytes there in full and closes it; empty on success, otherwise the system's reason.
+    // Dropped without it, nothing is left.
+    QString Commit(const QByteArray& bytes);
+
+private:
+    QSaveFile m_file;
+};

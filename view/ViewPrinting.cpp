@@ -119,9 +119,12 @@ void ReportPrintFailure(QWidget* parent,
 // wrong is said, and no partial file is left.
 void PrintToFile(CPinzetView* view, CPrintInfo& info, const QString& path) {
     QWidget* parent = view->window();
-    const QString problem = PrintTargetProblem(path);
+    const QString cannotStart = QStringLiteral("印刷を開始できませんでした。");
+    QString problem = PrintTargetProblem(path);
+    CheckedPrintFile file(path);
+    if (problem.isEmpty()) problem = file.Open();
     if (!problem.isEmpty()) {
-        ReportPrintFailure(parent, QStringLiteral("印刷を開始できませんでした。"),
+        ReportPrintFailure(parent, cannotStart,
                            QStringLiteral("Cannot print to \"%1\": %2.").arg(path, problem));
         return;
     }
@@ -146,7 +149,7 @@ void PrintToFile(CPinzetView* view, CPrintInfo& info, const QString& path) {
         ReportPrintFailure(parent);
         return;
     }
-    const QString why = WritePrintOutput(path, pdf.data());
+    const QString why = file.Commit(pdf.data());
     if (!why.isEmpty())
         ReportPrintFailure(parent, QStringLiteral("印刷できませんでした。"),
                            QStringLiteral("Cannot write \"%1\": %2. The page was not saved, and "
