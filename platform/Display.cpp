@@ -99,7 +99,9 @@ void PlatformStartHandler(QtMsgType type, const QMessageLogContext& context, con
         if (g_previousHandler) g_previousHandler(type, context, text);
         return;
     }
-    const QByteArray first = text.section(QLatin1Char('\n'), 0, 0).toLocal8Bit();
+    // Qt's first sentence says what failed; its advice to reinstall does not apply.
+    const QByteArray first =
+        text.section(QLatin1Char('\n'), 0, 0).section(QStringLiteral(". "), 0, 0).toLocal8Bit();
     std::fprintf(stderr, "tactilo: platform %s is not available (%s)\n", g_startingPlatform.c_str(),
                  first.constData());
     std::fflush(stderr);
