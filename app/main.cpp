@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     // Help and the version need no display, so they are answered before anything else.
     const std::vector<std::string> raw(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const CommandLineInfo early = ParseCommandLine(raw);
+    const CommandLineInfo early = ParseCommandLine(WithoutQtOptions(raw));
     if (early.action == CommandLineInfo::kHelp) {
         std::fputs(HelpText().c_str(), stdout);
         return 0;
@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
     if (early.action == CommandLineInfo::kVersion) {
         std::fputs(VersionText().c_str(), stdout);
         return 0;
+    }
+    // A mistake is told before a display is looked for: a headless run has none.
+    if (early.action == CommandLineInfo::kError) {
+        std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", early.error.c_str());
+        return 2;
     }
 
     PrepareDisplayEnvironment();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "playback/FileType.h"
 
@@ -50,19 +51,38 @@ FILE* OpenRegularFileForReading(const char* path, int* error, FileType* type) {
     *error = 0;
     return file;
 }
+
+// A function-local static, so the path is there before any other static initialiser asks.
+std::string& PathStorage() {
+    static std::string path = kSimFileName;
+    return path;
+}
 }  // namespace
 
+void SetSimFilePath(std::string path) {
+    PathStorage() = std::move(path);
+}
+
+const std::string& SimFilePath() {
+    return PathStorage();
+}
+
 void OpenSimFile() {
-    g_pSimFile = OpenRegularFileForReading(kSimFileName, &g_simFileOpenError, &g_simFileType);
+    g_pSimFile =
+        OpenRegularFileForReading(SimFilePath().c_str(), &g_simFileOpenError, &g_simFileType);
+}
+
+int ReadSimRecord(FILE* stream, SimFrame& into) {
+    float* v = into.value;
+    return std::fscanf(stream, kRecordFormat, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                       &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16],
+                       &v[17], &v[18], &v[19], &v[20]);
 }
 
 void ReadSimFrame() {
     if (g_pSimFile == nullptr) return;
-    float* v = g_simFrame.value;
     // The count converted is deliberately not examined: formatted input decides the record.
-    (void)std::fscanf(g_pSimFile, kRecordFormat, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
-                      &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16],
-                      &v[17], &v[18], &v[19], &v[20]);
+    (void)ReadSimRecord(g_pSimFile, g_simFrame);
 }
 
 void CloseSimFile() {
@@ -77,8 +97,8 @@ int SimFileOpenError() {
 
 std::string SimFileOpenErrorMessage() {
     std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(kSimFileName, ec);
-    if (ec) path = kSimFileName;
+    std::filesystem::path path = std::filesystem::absolute(SimFilePath(), ec);
+    if (ec) path = SimFilePath();
     const std::string reason =
         g_simFileOpenError == kSimFileNotRegular
             ? std::string("Not a regular file (") + FileTypeName(g_simFileType) + ")"
