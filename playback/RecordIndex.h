@@ -55,7 +55,7 @@ enum class FileChange {
 // background thread; the count and checkpoints it publishes may be read from any thread.
 class RecordIndex {
 public:
-    // 10^7 records take about 1 MB of checkpoints; a seek reads at most 1023 records.
+    // 10^7 records take under 2 MB of checkpoints; a seek reads at most 1023 records.
     static constexpr long long kDefaultSpacing = 1024;
     // Called once for every record as it is indexed, on the building thread, in record order.
     // Under kAsRead a last record cut short is reported again when the file grows.
