@@ -68,17 +68,16 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     row->setContentsMargins(4, 2, 4, 2);
     setWidget(body);
 
-    QToolButton* first =
-        AddButton(QStringLiteral("first"), QStyle::SP_MediaSkipBackward, QStringLiteral("First record (Home)"));
-    QToolButton* back =
-        AddButton(QStringLiteral("stepBack"), QStyle::SP_MediaSeekBackward,
-                  QStringLiteral("Back one record (Left; Shift+Left: ten)"));
-    m_play = AddButton(QStringLiteral("play"), QStyle::SP_MediaPlay, QStringLiteral("Play (Space)"));
-    QToolButton* forward =
-        AddButton(QStringLiteral("stepForward"), QStyle::SP_MediaSeekForward,
-                  QStringLiteral("On one record (Right; Shift+Right: ten)"));
-    QToolButton* last =
-        AddButton(QStringLiteral("last"), QStyle::SP_MediaSkipForward, QStringLiteral("Last record (End)"));
+    QToolButton* first = AddButton(QStringLiteral("first"), QStyle::SP_MediaSkipBackward,
+                                   QStringLiteral("First record (Home)"));
+    QToolButton* back = AddButton(QStringLiteral("stepBack"), QStyle::SP_MediaSeekBackward,
+                                  QStringLiteral("Back one record (Left; Shift+Left: ten)"));
+    m_play =
+        AddButton(QStringLiteral("play"), QStyle::SP_MediaPlay, QStringLiteral("Play (Space)"));
+    QToolButton* forward = AddButton(QStringLiteral("stepForward"), QStyle::SP_MediaSeekForward,
+                                     QStringLiteral("On one record (Right; Shift+Right: ten)"));
+    QToolButton* last = AddButton(QStringLiteral("last"), QStyle::SP_MediaSkipForward,
+                                  QStringLiteral("Last record (End)"));
     connect(first, &QToolButton::clicked, this, &CReplayBar::First);
     connect(back, &QToolButton::clicked, this, &CReplayBar::StepBack);
     connect(m_play, &QToolButton::clicked, this, &CReplayBar::PlayPause);
@@ -104,7 +103,7 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     m_loop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_loop->setCheckable(true);
     connect(m_loop, &QToolButton::toggled, this, [this](bool on) {
-        if (ReplaySession* replay = m_view->Replay()) replay->Controller().SetLoop(on);
+        if (ReplaySession* replay = Replay()) replay->Controller().SetLoop(on);
     });
 
     m_rate = new QComboBox(body);
@@ -127,13 +126,12 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     connect(m_view, &CPinzetView::CurrentRecordChanged, this, &CReplayBar::OnRecordChanged);
     connect(m_view, &CPinzetView::RecordCountChanged, this, &CReplayBar::OnCountChanged);
     connect(m_view, &CPinzetView::RunningChanged, this, &CReplayBar::OnRunningChanged);
-    if (ReplaySession* replay = m_view->Replay()) m_loop->setChecked(replay->Controller().Settings().loop);
+    if (ReplaySession* replay = Replay()) m_loop->setChecked(replay->Controller().Settings().loop);
     OnCountChanged();
     OnRunningChanged(m_view->m_bRunning != 0);
     // The keys go to the window: its first focus is here rather than in a panel field.
     m_scrubber->setFocus();
 }
-
 
 QList<QKeySequence> CReplayBar::Keys() {
     QList<QKeySequence> keys;
@@ -154,7 +152,7 @@ QToolButton* CReplayBar::AddButton(const QString& name, int icon, const QString&
 
 void CReplayBar::BuildRates() {
     QList<double> rates(std::begin(kOfferedRates), std::end(kOfferedRates));
-    const ReplaySession* replay = m_view->Replay();
+    const ReplaySession* replay = Replay();
     // 0: one record a frame.
     const double given = replay ? replay->Controller().Settings().rate.value_or(0.0) : 0.0;
     if (given > 0 && !rates.contains(given)) {
@@ -182,7 +180,7 @@ void CReplayBar::AddShortcut(QKeyCombination key, void (CReplayBar::*action)()) 
 }
 
 QString CReplayBar::ReadoutText() const {
-    ReplaySession* replay = m_view->Replay();
+    ReplaySession* replay = Replay();
     if (replay == nullptr) return {};
     const QString count =
         QString::number(replay->RecordCount()) + (replay->Indexed() ? "" : QStringLiteral("…"));
@@ -193,7 +191,7 @@ QString CReplayBar::ReadoutText() const {
 }
 
 void CReplayBar::OnRecordChanged() {
-    if (ReplaySession* replay = m_view->Replay()) {
+    if (ReplaySession* replay = Replay()) {
         const QSignalBlocker quiet(m_scrubber);
         m_scrubber->setValue(SliderValue(replay->CurrentRecord()));
     }
@@ -201,7 +199,7 @@ void CReplayBar::OnRecordChanged() {
 }
 
 void CReplayBar::OnCountChanged() {
-    if (ReplaySession* replay = m_view->Replay()) {
+    if (ReplaySession* replay = Replay()) {
         const QSignalBlocker quiet(m_scrubber);
         m_scrubber->setRange(1, SliderValue(replay->RecordCount()));
         m_scrubber->setPageStep(std::max(1, m_scrubber->maximum() / 20));
@@ -221,11 +219,11 @@ void CReplayBar::OnRunningChanged(bool running) {
 }
 
 void CReplayBar::OnScrubbed(int value) {
-    m_view->SeekToRecord(value);
+    if (m_view) m_view->SeekToRecord(value);
 }
 
 void CReplayBar::OnRateChosen(int index) {
-    ReplaySession* replay = m_view->Replay();
+    ReplaySession* replay = Replay();
     if (replay == nullptr || index < 0) return;
     const double rate = m_rate->itemData(index).toDouble();
     replay->Controller().SetRate(rate > 0 ? std::optional<double>(rate) : std::nullopt);
@@ -233,7 +231,7 @@ void CReplayBar::OnRateChosen(int index) {
 }
 
 void CReplayBar::UpdateMeasuredRate() {
-    const ReplaySession* replay = m_view->Replay();
+    const ReplaySession* replay = Replay();
     const std::optional<double> measured =
         replay ? replay->Controller().MeasuredRate() : std::nullopt;
     m_measured->setText(measured ? QStringLiteral("played ×") + QString::number(*measured, 'f', 2)
@@ -241,17 +239,21 @@ void CReplayBar::UpdateMeasuredRate() {
 }
 
 void CReplayBar::PlayPause() {
-    m_view->TogglePlayback();
+    if (m_view) m_view->TogglePlayback();
 }
 
 void CReplayBar::Step(long long delta) {
-    m_view->StepRecords(delta);
+    if (m_view) m_view->StepRecords(delta);
 }
 
 void CReplayBar::First() {
-    m_view->SeekToRecord(1);
+    if (m_view) m_view->SeekToRecord(1);
 }
 
 void CReplayBar::Last() {
-    if (ReplaySession* replay = m_view->Replay()) m_view->SeekToRecord(replay->RecordCount());
+    if (ReplaySession* replay = Replay()) m_view->SeekToRecord(replay->RecordCount());
+}
+
+ReplaySession* CReplayBar::Replay() const {
+    return m_view ? m_view->Replay() : nullptr;
 }

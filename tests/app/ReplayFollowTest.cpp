@@ -55,8 +55,9 @@ class ReplayFollowTest : public QObject {
         frame = Start(args);
         view = frame ? frame->GetActiveView() : nullptr;
         if (view == nullptr) return false;
-        connect(view, &CPinzetView::CurrentRecordChanged, this,
-                [this](long long k) { shown.append({k, g_simFrame}); });
+        connect(view, &CPinzetView::CurrentRecordChanged, this, [this](long long k) {
+            shown.append({k, g_simFrame});
+        });
         return true;
     }
 

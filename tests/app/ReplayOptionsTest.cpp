@@ -43,7 +43,8 @@ QStringList Shell(CMainFrame* frame) {
     for (QAction* top : frame->menuBar()->actions()) {
         shell.append(top->text() + ": " + app_test::MenuTexts(top->menu()).join('|'));
         for (QAction* item : top->menu()->actions())
-            if (item->menu()) shell.append(item->text() + ": " + app_test::MenuTexts(item->menu()).join('|'));
+            if (item->menu())
+                shell.append(item->text() + ": " + app_test::MenuTexts(item->menu()).join('|'));
     }
     for (QAction* action : frame->findChildren<QAction*>())
         for (const QKeySequence& key : action->shortcuts()) shell.append(key.toString());
@@ -170,7 +171,8 @@ private slots:
         QVERIFY(box->text().contains(app_test::Here(QStringLiteral("gone.dat"))));
         box->close();
         frame->RouteCommand(cmd::kRestart);
-        QVERIFY(frame->StatusBar()->currentMessage().contains(app_test::Here(QStringLiteral("gone.dat"))));
+        QVERIFY(frame->StatusBar()->currentMessage().contains(
+            app_test::Here(QStringLiteral("gone.dat"))));
         QCOMPARE(view->Replay()->RecordCount(), 0);
         app_test::ClearModalHandlers();
     }
@@ -182,14 +184,10 @@ private slots:
             bool told;    // a status-bar message says the start is not there
         };
         const Case cases[] = {
-            {{"--start-record", "20"}, 20, false},
-            {{"--start-record", "1"}, 1, false},
-            {{"--start-record", "50"}, 50, false},
-            {{"--start-record", "51"}, 50, true},
-            {{"--start-time", "2.45"}, 25, false},
-            {{"--start-time", "-3"}, 1, false},
-            {{"--start-time", "5"}, 50, false},
-            {{"--start-time", "99"}, 50, true},
+            {{"--start-record", "20"}, 20, false}, {{"--start-record", "1"}, 1, false},
+            {{"--start-record", "50"}, 50, false}, {{"--start-record", "51"}, 50, true},
+            {{"--start-time", "2.45"}, 25, false}, {{"--start-time", "-3"}, 1, false},
+            {{"--start-time", "5"}, 50, false},    {{"--start-time", "99"}, 50, true},
         };
         for (const Case& c : cases) {
             const QByteArray what = c.args.join(' ').toUtf8();
@@ -198,7 +196,9 @@ private slots:
             QCOMPARE(view->CurrentRecord(), static_cast<long long>(c.shown));
             QVERIFY(view->m_pInfoDlg != nullptr && view->m_pInfoDlg->m_bOpen);
             QCOMPARE(view->m_bRunning, 0);
-            const bool told = RunUntil([&] { return !frame->StatusBar()->currentMessage().isEmpty(); }, c.told ? 10000 : 200);
+            const bool told =
+                RunUntil([&] { return !frame->StatusBar()->currentMessage().isEmpty(); },
+                         c.told ? 10000 : 200);
             QVERIFY2(told == c.told, what);
             // Playing goes on from it.
             PlayOneFrame(view);
@@ -208,7 +208,8 @@ private slots:
     }
 
     void autoplayUntilAndQuitAtEnd() {
-        QVERIFY(Open({QStringLiteral("--autoplay"), QStringLiteral("--until"), QStringLiteral("3")}));
+        QVERIFY(
+            Open({QStringLiteral("--autoplay"), QStringLiteral("--until"), QStringLiteral("3")}));
         QVERIFY(RunUntil([&] { return view->m_bRunning == 0 && view->CurrentRecord() > 1; }));
         QCOMPARE(view->CurrentRecord(), 30);  // 3.0 s, the first record from 3 s
         QVERIFY(frame->isVisible());
@@ -245,7 +246,8 @@ private slots:
         view->m_eye = {12, -3, 18};
         CEnergyDlg* panel = view->m_pInfoDlg;
         QList<long long> shown;
-        connect(view, &CPinzetView::CurrentRecordChanged, this, [&](long long k) { shown.append(k); });
+        connect(view, &CPinzetView::CurrentRecordChanged, this,
+                [&](long long k) { shown.append(k); });
         QVERIFY(RunUntil([&] { return shown.count(1) >= 2 && shown.last() > 1; }));
         QCOMPARE(view->m_bRunning, 1);
         QCOMPARE(shown.mid(shown.indexOf(5), 3), (QList<long long>{5, 1, 2}));
@@ -290,9 +292,11 @@ private slots:
         QByteArray text;
         for (int k = 1; k <= 20; ++k) text += RecordLine({0, float(k)});
         WriteSimFile(text);
-        QVERIFY(Open({QStringLiteral("--rate"), QStringLiteral("1"), QStringLiteral("--autoplay")}));
+        QVERIFY(
+            Open({QStringLiteral("--rate"), QStringLiteral("1"), QStringLiteral("--autoplay")}));
         QStringList messages;
-        connect(view, &CPinzetView::ReplayMessage, this, [&](const QString& m) { messages.append(m); });
+        connect(view, &CPinzetView::ReplayMessage, this,
+                [&](const QString& m) { messages.append(m); });
         QVERIFY(RunUntil([&] { return view->CurrentRecord() == 20; }));
         QCOMPARE(messages.size(), 1);
         QVERIFY(frame->StatusBar()->currentMessage().contains(QStringLiteral("does not increase")));
@@ -308,8 +312,8 @@ private slots:
         QVERIFY(RunUntil([&] { return field->hasFocus(); }));
         field->setText(QStringLiteral("ab"));
         const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> keys = {
-            {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Left, Qt::NoModifier},
-            {Qt::Key_Right, Qt::NoModifier}, {Qt::Key_Left, Qt::ShiftModifier},
+            {Qt::Key_Space, Qt::NoModifier},    {Qt::Key_Left, Qt::NoModifier},
+            {Qt::Key_Right, Qt::NoModifier},    {Qt::Key_Left, Qt::ShiftModifier},
             {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Home, Qt::NoModifier},
             {Qt::Key_End, Qt::NoModifier}};
         for (const auto& [key, modifiers] : keys) QTest::keyClick(field, key, modifiers);

@@ -13,10 +13,10 @@
 #include "AppTestSupport.h"
 #include "ReplayTestSupport.h"
 #include "app/MainFrame.h"
-#include "res/CommandIds.h"
 #include "docks/ReplayBar.h"
 #include "panels/EnergyDlg.h"
 #include "panels/InformationTemplate.h"
+#include "res/CommandIds.h"
 #include "support/GuiTestSupport.h"
 #include "support/ReadingRuleFixtures.h"
 #include "view/PinzetView.h"
@@ -31,13 +31,16 @@ namespace {
 QString CheckSeek(CPinzetView* view, long long k, long long n, const SimFrame& at,
                   const SimFrame& after) {
     if (!view->SeekToRecord(k)) return QStringLiteral("no seek to %1").arg(k);
-    if (view->CurrentRecord() != k) return QStringLiteral("record %1 after seeking %2").arg(view->CurrentRecord()).arg(k);
+    if (view->CurrentRecord() != k)
+        return QStringLiteral("record %1 after seeking %2").arg(view->CurrentRecord()).arg(k);
     if (!Same(g_simFrame, at))
         return QStringLiteral("record %1: %2\nwanted %3").arg(k).arg(Show(g_simFrame), Show(at));
     PlayOneFrame(view);
     const long long next = std::min(k + 1, n);
     if (view->CurrentRecord() != next)
-        return QStringLiteral("the frame after record %1 shows %2").arg(k).arg(view->CurrentRecord());
+        return QStringLiteral("the frame after record %1 shows %2")
+            .arg(k)
+            .arg(view->CurrentRecord());
     if (!Same(g_simFrame, after))
         return QStringLiteral("the frame after record %1: %2\nwanted %3")
             .arg(k)
@@ -75,18 +78,21 @@ private slots:
 
     void seekOnEveryReadingRuleGivesWhatReadingInOrderGives() {
         for (const reading_rules::Fixture& fixture : reading_rules::Fixtures()) {
-            app_test::WriteFile(QStringLiteral("records.dat"), QByteArray::fromStdString(fixture.text));
+            app_test::WriteFile(QStringLiteral("records.dat"),
+                                QByteArray::fromStdString(fixture.text));
             CMainFrame* frame = Start({QStringLiteral("--data"), QStringLiteral("records.dat")});
             QVERIFY2(frame, fixture.name);
             CPinzetView* view = frame->GetActiveView();
             QVERIFY(WaitIndexed(view));
             const long long n = view->Replay()->RecordCount();
-            const std::vector<SimFrame> expected = ReadInOrder(QStringLiteral("records.dat"), n + 1);
+            const std::vector<SimFrame> expected =
+                ReadInOrder(QStringLiteral("records.dat"), n + 1);
             if (n == 0) QVERIFY2(!view->SeekToRecord(1), fixture.name);
             // Every record, forwards and then backwards.
             for (long long i = 1; i <= 2 * n; ++i) {
                 const long long k = i <= n ? i : 2 * n + 1 - i;
-                const QString wrong = CheckSeek(view, k, n, expected[k], expected[std::min(k + 1, n)]);
+                const QString wrong =
+                    CheckSeek(view, k, n, expected[k], expected[std::min(k + 1, n)]);
                 QVERIFY2(wrong.isEmpty(), qPrintable(QString(fixture.name) + ": " + wrong));
             }
             End();
@@ -176,7 +182,8 @@ private slots:
             QVERIFY2(view->CurrentRecord() == step.shown, step.what);
             QCOMPARE(g_simFrame.value[0], float(step.shown));
             QVERIFY(RunUntil([&] { return bar->Scrubber()->value() == step.shown; }));
-            QVERIFY(bar->ReadoutText().startsWith(QStringLiteral("record %1 / 50 ").arg(step.shown)));
+            QVERIFY(
+                bar->ReadoutText().startsWith(QStringLiteral("record %1 / 50 ").arg(step.shown)));
         }
         // A step while playing stops playback and moves from the record shown then.
         for (auto [k, delta] : {std::pair{Qt::Key_Right, 1}, {Qt::Key_Left, -1}}) {
@@ -255,7 +262,8 @@ private slots:
 
         // With the mouse: a click on the groove's right end jumps a page towards it.
         const int before = scrubber->value();
-        QTest::mouseClick(scrubber, Qt::LeftButton, {}, QPoint(scrubber->width() - 2, scrubber->height() / 2));
+        QTest::mouseClick(scrubber, Qt::LeftButton, {},
+                          QPoint(scrubber->width() - 2, scrubber->height() / 2));
         QVERIFY(RunUntil([&] { return view->CurrentRecord() > before; }));
         QCOMPARE(view->CurrentRecord(), scrubber->value());
     }
