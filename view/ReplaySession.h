@@ -7,17 +7,10 @@
 #include <optional>
 
 #include "playback/ReplayController.h"
+#include "playback/ReplayStart.h"
 #include "playback/SimFileCursor.h"
 
 class QFileSystemWatcher;
-
-// What a replay starts with.
-struct ReplayStart {
-    ReplaySettings settings;
-    std::optional<long long> startRecord;  // from 1
-    std::optional<double> startTime;       // the first record whose value 0 is this or later
-    bool autoplay = false;
-};
 
 // A replay of the data file: its record index (built on a thread of its own), the cursor on the
 // player's stream, the controller that picks each frame's record, and, when following a file
@@ -68,7 +61,6 @@ signals:
 
 private:
     void BeginIndexing();
-    void GoToStart(const ReplayStart& start);
     void Watch();
     void Tell(const QString& text);
 
