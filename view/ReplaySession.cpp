@@ -1,5 +1,6 @@
 #include "view/ReplaySession.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
@@ -8,7 +9,7 @@ namespace {
 constexpr long long kFirstRecords = RecordIndex::kDefaultSpacing;
 
 QString Path() {
-    return QString::fromLocal8Bit(SimFilePath().c_str());
+    return QFile::decodeName(QByteArray::fromStdString(SimFilePath()));
 }
 }  // namespace
 

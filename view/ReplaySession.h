@@ -4,7 +4,6 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
-#include <optional>
 
 #include "playback/ReplayController.h"
 #include "playback/ReplayStart.h"
