@@ -16,6 +16,7 @@
 #include "app/PinzetDoc.h"
 #include "app/ProfileFile.h"
 #include "app/RecentFileList.h"
+#include "app/ReplaySetup.h"
 #include "app/ResourceText.h"
 #include "playback/IdlePump.h"
 #include "playback/SimFrame.h"
@@ -56,7 +57,9 @@ bool CPinzetApp::InitInstance() {
     // CPinzetView together: OpenDocumentFile.
 
     const CommandLineInfo info = ParseCommandLine(m_commandLine);
+    if (!info.replay.dataPath.empty()) SetSimFilePath(info.replay.dataPath);
     if (!ProcessShellCommand(info)) return false;
+    if (info.replay.showBar) StartReplay(m_pMainFrame, info.replay);
 
     m_pMainFrame->show();
     m_pMainFrame->UpdateCommandStates();  // the bars' check marks follow them being shown
