@@ -1,5 +1,5 @@
 // Sanitizer builds only: a window test that leaks one block must still fail with a leak report
-// now that the leak check runs early in exit.
+// under the sanitizer options the tests run with (dynamic TLS not intercepted).
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
