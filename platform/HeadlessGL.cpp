@@ -1,0 +1,233 @@
+#include "platform/HeadlessGL.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+// The framebuffer entry points are not part of OpenGL 1.1: they are looked up on the context.
+struct FramebufferCalls {
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+
+    bool Load() {
+        genFramebuffers =
+            reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(eglGetProcAddress("glGenFramebuffers"));
+        bindFramebuffer =
+            reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(eglGetProcAddress("glBindFramebuffer"));
+        deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(
+            eglGetProcAddress("glDeleteFramebuffers"));
+        genRenderbuffers =
+            reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(eglGetProcAddress("glGenRenderbuffers"));
+        bindRenderbuffer =
+            reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(eglGetProcAddress("glBindRenderbuffer"));
+        deleteRenderbuffers = reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(
+            eglGetProcAddress("glDeleteRenderbuffers"));
+        renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(
+            eglGetProcAddress("glRenderbufferStorage"));
+        framebufferRenderbuffer = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(
+            eglGetProcAddress("glFramebufferRenderbuffer"));
+        checkFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(
+            eglGetProcAddress("glCheckFramebufferStatus"));
+        return genFramebuffers && bindFramebuffer && deleteFramebuffers && genRenderbuffers &&
+               bindRenderbuffer && deleteRenderbuffers && renderbufferStorage &&
+               framebufferRenderbuffer && checkFramebufferStatus;
+    }
+};
+
+std::string EglErrorText(const char* what) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
+    return std::string(what) + " (EGL error " + code + ")";
+}
+
+bool HasExtension(const char* list, const char* name) {
+    if (list == nullptr) return false;
+    const size_t n = std::strlen(name);
+    for (const char* p = std::strstr(list, name); p != nullptr; p = std::strstr(p + n, name))
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
+}
+}  // namespace
+
+struct HeadlessGL::Egl {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface pbuffer = EGL_NO_SURFACE;
+    FramebufferCalls gl;
+    GLuint framebuffer = 0;
+    GLuint renderbuffers[2] = {0, 0};
+    mutable std::vector<unsigned char> row;
+};
+
+HeadlessGL::HeadlessGL(int width, int height)
+    : m_width(width), m_height(height), m_egl(std::make_unique<Egl>()) {}
+
+std::unique_ptr<HeadlessGL> HeadlessGL::Open(int width, int height, std::string* why) {
+    std::unique_ptr<HeadlessGL> gl(new HeadlessGL(width, height));
+    std::string reason;
+    if (width <= 0 || height <= 0) {
+        reason = "the picture size is empty";
+    } else if (gl->CreateContext(&reason) && gl->CreateFramebuffer(&reason)) {
+        return gl;
+    }
+    if (why) *why = reason;
+    return nullptr;
+}
+
+bool HeadlessGL::CreateContext(std::string* why) {
+    Egl& e = *m_egl;
+    // Mesa's surfaceless platform needs neither a display server nor a GPU device node.
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+        e.display =
+            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (e.display == EGL_NO_DISPLAY || !eglInitialize(e.display, &major, &minor)) {
+        e.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (e.display == EGL_NO_DISPLAY || !eglInitialize(e.display, &major, &minor)) {
+            e.display = EGL_NO_DISPLAY;
+            *why = EglErrorText("no EGL display could be opened");
+            return false;
+        }
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        *why = EglErrorText("this EGL has no desktop OpenGL");
+        return false;
+    }
+    const EGLint configWanted[] = {EGL_SURFACE_TYPE,
+                                   EGL_PBUFFER_BIT,
+                                   EGL_RENDERABLE_TYPE,
+                                   EGL_OPENGL_BIT,
+                                   EGL_RED_SIZE,
+                                   8,
+                                   EGL_GREEN_SIZE,
+                                   8,
+                                   EGL_BLUE_SIZE,
+                                   8,
+                                   EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    if (!eglChooseConfig(e.display, configWanted, &config, 1, &configs) || configs < 1) {
+        *why = EglErrorText("no EGL configuration offers desktop OpenGL");
+        return false;
+    }
+    // Fixed-function calls need the compatibility profile; an EGL that cannot be asked for a
+    // profile gives a legacy context, which has them too.
+    const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                    EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    e.context = eglCreateContext(e.display, config, EGL_NO_CONTEXT, compatibility);
+    if (e.context == EGL_NO_CONTEXT)
+        e.context = eglCreateContext(e.display, config, EGL_NO_CONTEXT, nullptr);
+    if (e.context == EGL_NO_CONTEXT) {
+        *why = EglErrorText("no OpenGL context could be created");
+        return false;
+    }
+    const char* displayExtensions = eglQueryString(e.display, EGL_EXTENSIONS);
+    if (!HasExtension(displayExtensions, "EGL_KHR_surfaceless_context")) {
+        const EGLint pbufferSize[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        e.pbuffer = eglCreatePbufferSurface(e.display, config, pbufferSize);
+        if (e.pbuffer == EGL_NO_SURFACE) {
+            *why = EglErrorText("no offscreen surface could be created");
+            return false;
+        }
+    }
+    if (!eglMakeCurrent(e.display, e.pbuffer, e.pbuffer, e.context)) {
+        *why = EglErrorText("the OpenGL context cannot be made current");
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessGL::CreateFramebuffer(std::string* why) {
+    Egl& e = *m_egl;
+    if (!e.gl.Load()) {
+        *why = "this OpenGL has no framebuffer objects";
+        return false;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (m_width > maxSize || m_height > maxSize) {
+        *why = "the picture size is larger than this OpenGL's largest framebuffer (" +
+               std::to_string(maxSize) + " pixels a side)";
+        return false;
+    }
+    e.gl.genFramebuffers(1, &e.framebuffer);
+    e.gl.bindFramebuffer(GL_FRAMEBUFFER, e.framebuffer);
+    e.gl.genRenderbuffers(2, e.renderbuffers);
+    e.gl.bindRenderbuffer(GL_RENDERBUFFER, e.renderbuffers[0]);
+    e.gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_width, m_height);
+    e.gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                 e.renderbuffers[0]);
+    // The view asks its window for a 32-bit depth buffer: the far floor, where depth decides
+    // between nearly coplanar faces, comes out the same only at the same precision.
+    e.gl.bindRenderbuffer(GL_RENDERBUFFER, e.renderbuffers[1]);
+    e.gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                 e.renderbuffers[1]);
+    bool complete = false;
+    for (GLenum depth : {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT16}) {
+        e.gl.renderbufferStorage(GL_RENDERBUFFER, depth, m_width, m_height);
+        complete = glGetError() == GL_NO_ERROR &&
+                   e.gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete) break;
+    }
+    e.gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!complete) {
+        *why = "no offscreen framebuffer of " + std::to_string(m_width) + "x" +
+               std::to_string(m_height) + " pixels could be made";
+        return false;
+    }
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    m_depthBits = depthBits;
+    glViewport(0, 0, m_width, m_height);
+    return true;
+}
+
+HeadlessGL::~HeadlessGL() {
+    Egl& e = *m_egl;
+    if (e.display == EGL_NO_DISPLAY) return;
+    if (e.context != EGL_NO_CONTEXT && eglGetCurrentContext() == e.context) {
+        if (e.framebuffer != 0) {
+            e.gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+            e.gl.deleteFramebuffers(1, &e.framebuffer);
+            e.gl.deleteRenderbuffers(2, e.renderbuffers);
+        }
+    }
+    eglMakeCurrent(e.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (e.context != EGL_NO_CONTEXT) eglDestroyContext(e.display, e.context);
+    if (e.pbuffer != EGL_NO_SURFACE) eglDestroySurface(e.display, e.pbuffer);
+    eglTerminate(e.display);
+    eglReleaseThread();
+}
+
+void HeadlessGL::ReadRgb(unsigned char* out) const {
+    const size_t stride = static_cast<size_t>(m_width) * 3;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_width, m_height, GL_RGB, GL_UNSIGNED_BYTE, out);
+    // OpenGL's rows run bottom to top.
+    std::vector<unsigned char>& row = m_egl->row;
+    row.resize(stride);
+    for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {
+        unsigned char* a = out + static_cast<size_t>(top) * stride;
+        unsigned char* b = out + static_cast<size_t>(bottom) * stride;
+        std::memcpy(row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, row.data(), stride);
+    }
+}
+
+void HeadlessGL::Finish() const {
+    glFinish();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// Desktop OpenGL with no window and no display server: EGL on Mesa's surfaceless platform (or
+// the default EGL display with a small pbuffer where that platform is missing), a compatibility
+// context, and an offscreen framebuffer of a fixed size that everything drawn lands in.
+class HeadlessGL {
+public:
+    // Creates the context and the framebuffer and leaves them current on the calling thread;
+    // null, with the reason, when there is no OpenGL to be had or the size is too large.
+    static std::unique_ptr<HeadlessGL> Open(int width, int height, std::string* why);
+    // Releases the context from the thread and destroys it.
+    ~HeadlessGL();
+    HeadlessGL(const HeadlessGL&) = delete;
+    HeadlessGL& operator=(const HeadlessGL&) = delete;
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Bits of the depth buffer the framebuffer got.
+    int DepthBits() const { return m_depthBits; }
+    // What was drawn: rows of red, green and blue bytes, top row first, 3 × width bytes a row,
+    // into a buffer of 3 × width × height bytes. Waits for the drawing to finish.
+    void ReadRgb(unsigned char* out) const;
+    // Waits until everything drawn so far is finished.
+    void Finish() const;
+
+private:
+    struct Egl;
+    HeadlessGL(int width, int height);
+    bool CreateContext(std::string* why);
+    bool CreateFramebuffer(std::string* why);
+
+    int m_width;
+    int m_height;
+    int m_depthBits = 0;
+    std::unique_ptr<Egl> m_egl;
+};
