@@ -108,7 +108,8 @@ ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
     outcome.planned = plan->frames;
 
     std::string why;
-    const std::unique_ptr<HeadlessGL> gl = HeadlessGL::Open(job.width, job.height, &why);
+    const std::unique_ptr<HeadlessGL> gl =
+        HeadlessGL::Open(job.width, job.height, &why, settings.target);
     if (!gl) return Outcome(ExportOutcome::kFailed, "no OpenGL for the export: " + why);
     PrepareFrameContext(job.lightsUnder ? &*job.lightsUnder : nullptr);
 

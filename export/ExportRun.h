@@ -8,6 +8,7 @@
 #include "export/ExportJob.h"
 #include "export/ExportPlan.h"
 #include "export/FrameSinks.h"
+#include "platform/HeadlessGL.h"
 
 // How a headless export ended.
 struct ExportOutcome {
@@ -27,6 +28,8 @@ struct ExportOutcome {
 struct ExportSettings {
     std::FILE* progress = stderr;  // null: no progress
     bool progressOnTerminal = false;
+    // What the pictures are drawn into; a pbuffer falls back on a framebuffer object.
+    HeadlessGL::Target target = HeadlessGL::kPbuffer;
     // Where the pictures go; by default what the job's kind says.
     std::function<std::unique_ptr<FrameSink>(const ExportJob&, const ExportPlan&)> makeSink;
 };

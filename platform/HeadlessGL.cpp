@@ -74,8 +74,10 @@ struct HeadlessGL::Egl {
 HeadlessGL::HeadlessGL(int width, int height)
     : m_width(width), m_height(height), m_egl(std::make_unique<Egl>()) {}
 
-std::unique_ptr<HeadlessGL> HeadlessGL::Open(int width, int height, std::string* why) {
+std::unique_ptr<HeadlessGL> HeadlessGL::Open(int width, int height, std::string* why,
+                                             Target preferred) {
     std::unique_ptr<HeadlessGL> gl(new HeadlessGL(width, height));
+    gl->m_preferred = preferred;
     std::string reason;
     if (width <= 0 || height <= 0) {
         reason = "the picture size is empty";
@@ -85,6 +87,44 @@ std::unique_ptr<HeadlessGL> HeadlessGL::Open(int width, int height, std::string*
     if (why) *why = reason;
     return nullptr;
 }
+
+namespace {
+EGLint ConfigValue(EGLDisplay display, EGLConfig config, EGLint attribute) {
+    EGLint value = 0;
+    eglGetConfigAttrib(display, config, attribute, &value);
+    return value;
+}
+
+// The view's format: 8 bits of red, green and blue, no alpha, no multisampling, the deepest
+// depth buffer up to the 32 bits it asks for; a configuration with no stencil first.
+EGLConfig ChooseConfig(EGLDisplay display) {
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                             EGL_NONE};
+    EGLint count = 0;
+    if (!eglChooseConfig(display, wanted, nullptr, 0, &count) || count < 1) return nullptr;
+    std::vector<EGLConfig> configs(static_cast<size_t>(count));
+    eglChooseConfig(display, wanted, configs.data(), count, &count);
+    EGLConfig best = nullptr;
+    long bestScore = -1;
+    for (EGLint i = 0; i < count; ++i) {
+        const EGLConfig c = configs[static_cast<size_t>(i)];
+        if (ConfigValue(display, c, EGL_RED_SIZE) != 8 ||
+            ConfigValue(display, c, EGL_GREEN_SIZE) != 8 ||
+            ConfigValue(display, c, EGL_BLUE_SIZE) != 8 ||
+            ConfigValue(display, c, EGL_SAMPLES) != 0)
+            continue;
+        const EGLint depth = ConfigValue(display, c, EGL_DEPTH_SIZE);
+        const long score = (depth <= 32 ? depth * 4 : 0) +
+                           (ConfigValue(display, c, EGL_ALPHA_SIZE) == 0 ? 2 : 0) +
+                           (ConfigValue(display, c, EGL_STENCIL_SIZE) == 0 ? 1 : 0);
+        if (score > bestScore) {
+            best = c;
+            bestScore = score;
+        }
+    }
+    return best != nullptr ? best : configs[0];
+}
+}  // namespace
 
 bool HeadlessGL::CreateContext(std::string* why) {
     Egl& e = *m_egl;
@@ -106,21 +146,9 @@ bool HeadlessGL::CreateContext(std::string* why) {
         *why = EglErrorText("this EGL has no desktop OpenGL");
         return false;
     }
-    const EGLint configWanted[] = {EGL_SURFACE_TYPE,
-                                   EGL_PBUFFER_BIT,
-                                   EGL_RENDERABLE_TYPE,
-                                   EGL_OPENGL_BIT,
-                                   EGL_RED_SIZE,
-                                   8,
-                                   EGL_GREEN_SIZE,
-                                   8,
-                                   EGL_BLUE_SIZE,
-                                   8,
-                                   EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint configs = 0;
-    if (!eglChooseConfig(e.display, configWanted, &config, 1, &configs) || configs < 1) {
-        *why = EglErrorText("no EGL configuration offers desktop OpenGL");
+    const EGLConfig config = ChooseConfig(e.display);
+    if (config == nullptr) {
+        *why = EglErrorText("no EGL configuration offers desktop OpenGL offscreen");
         return false;
     }
     // Fixed-function calls need the compatibility profile; an EGL that cannot be asked for a
@@ -134,8 +162,19 @@ bool HeadlessGL::CreateContext(std::string* why) {
         *why = EglErrorText("no OpenGL context could be created");
         return false;
     }
-    const char* displayExtensions = eglQueryString(e.display, EGL_EXTENSIONS);
-    if (!HasExtension(displayExtensions, "EGL_KHR_surfaceless_context")) {
+    // A pbuffer of the picture's size is drawn the way the view's window is, pixel for pixel:
+    // Mesa keeps a window-system buffer upside down against a framebuffer object, and a
+    // triangle's edge pixel can fall to the other side under the flipped rasterisation.
+    if (m_preferred == kPbuffer) {
+        const EGLint size[] = {EGL_WIDTH, m_width, EGL_HEIGHT, m_height, EGL_NONE};
+        e.pbuffer = eglCreatePbufferSurface(e.display, config, size);
+        if (e.pbuffer != EGL_NO_SURFACE) {
+            m_kind = kPbuffer;
+            m_depthBits = ConfigValue(e.display, config, EGL_DEPTH_SIZE);
+        }
+    }
+    if (e.pbuffer == EGL_NO_SURFACE &&
+        !HasExtension(eglQueryString(e.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
         const EGLint pbufferSize[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
         e.pbuffer = eglCreatePbufferSurface(e.display, config, pbufferSize);
         if (e.pbuffer == EGL_NO_SURFACE) {
@@ -152,6 +191,12 @@ bool HeadlessGL::CreateContext(std::string* why) {
 
 bool HeadlessGL::CreateFramebuffer(std::string* why) {
     Egl& e = *m_egl;
+    if (m_kind == kPbuffer) {
+        glDrawBuffer(GL_BACK);
+        glReadBuffer(GL_BACK);
+        glViewport(0, 0, m_width, m_height);
+        return true;
+    }
     if (!e.gl.Load()) {
         *why = "this OpenGL has no framebuffer objects";
         return false;
@@ -167,17 +212,18 @@ bool HeadlessGL::CreateFramebuffer(std::string* why) {
     e.gl.bindFramebuffer(GL_FRAMEBUFFER, e.framebuffer);
     e.gl.genRenderbuffers(2, e.renderbuffers);
     e.gl.bindRenderbuffer(GL_RENDERBUFFER, e.renderbuffers[0]);
-    e.gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_width, m_height);
+    e.gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGB8, m_width, m_height);
     e.gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                  e.renderbuffers[0]);
     // The view asks its window for a 32-bit depth buffer: the far floor, where depth decides
     // between nearly coplanar faces, comes out the same only at the same precision.
     e.gl.bindRenderbuffer(GL_RENDERBUFFER, e.renderbuffers[1]);
-    e.gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                 e.renderbuffers[1]);
     bool complete = false;
-    for (GLenum depth : {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT16}) {
+    for (const GLenum depth : {GLenum{GL_DEPTH_COMPONENT32}, GLenum{GL_DEPTH_COMPONENT24},
+                               GLenum{GL_DEPTH_COMPONENT16}}) {
         e.gl.renderbufferStorage(GL_RENDERBUFFER, depth, m_width, m_height);
+        e.gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                     e.renderbuffers[1]);
         complete = glGetError() == GL_NO_ERROR &&
                    e.gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         if (complete) break;
@@ -188,6 +234,7 @@ bool HeadlessGL::CreateFramebuffer(std::string* why) {
                std::to_string(m_height) + " pixels could be made";
         return false;
     }
+    m_kind = kFramebufferObject;
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     m_depthBits = depthBits;

@@ -4,13 +4,17 @@
 #include <string>
 
 // Desktop OpenGL with no window and no display server: EGL on Mesa's surfaceless platform (or
-// the default EGL display with a small pbuffer where that platform is missing), a compatibility
-// context, and an offscreen framebuffer of a fixed size that everything drawn lands in.
+// the default EGL display where that platform is missing), a compatibility context in the
+// view's colour and depth format, and an offscreen buffer of a fixed size that everything drawn
+// lands in: a pbuffer, or a framebuffer object where no pbuffer of that size can be had.
 class HeadlessGL {
 public:
-    // Creates the context and the framebuffer and leaves them current on the calling thread;
-    // null, with the reason, when there is no OpenGL to be had or the size is too large.
-    static std::unique_ptr<HeadlessGL> Open(int width, int height, std::string* why);
+    enum Target { kPbuffer, kFramebufferObject };
+
+    // Creates the context and the buffer and leaves them current on the calling thread; null,
+    // with the reason, when there is no OpenGL to be had or the size is too large.
+    static std::unique_ptr<HeadlessGL> Open(int width, int height, std::string* why,
+                                            Target preferred = kPbuffer);
     // Releases the context from the thread and destroys it.
     ~HeadlessGL();
     HeadlessGL(const HeadlessGL&) = delete;
@@ -20,6 +24,8 @@ public:
     int Height() const { return m_height; }
     // Bits of the depth buffer the framebuffer got.
     int DepthBits() const { return m_depthBits; }
+    // What the pictures are drawn into.
+    Target DrawsInto() const { return m_kind; }
     // What was drawn: rows of red, green and blue bytes, top row first, 3 × width bytes a row,
     // into a buffer of 3 × width × height bytes. Waits for the drawing to finish.
     void ReadRgb(unsigned char* out) const;
@@ -35,5 +41,7 @@ private:
     int m_width;
     int m_height;
     int m_depthBits = 0;
+    Target m_preferred = kPbuffer;
+    Target m_kind = kFramebufferObject;
     std::unique_ptr<Egl> m_egl;
 };
