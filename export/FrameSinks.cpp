@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -30,18 +31,27 @@ bool WritePngFile(const std::string& path, const unsigned char* rgb, int width, 
                   std::string* why) {
     const QImage image(rgb, width, height, static_cast<qsizetype>(width) * 3,
                        QImage::Format_RGB888);
-    // QSaveFile writes beside the file and renames it when every byte is on disk.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
+    if (!writer.write(image)) {
+        *why = "cannot encode " + path + ": " + writer.errorString().toStdString();
+        return false;
+    }
+    // Written unbuffered in one piece, so a short write (a full disk) is seen here; QSaveFile
+    // writes beside the file and renames it over the file only when all of it is written.
+    const QByteArray& bytes = encoded.buffer();
     QSaveFile file(Path(path));
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *why = "cannot write " + path + ": " + file.errorString().toStdString();
         return false;
     }
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
-        const QString reason =
-            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const std::string reason = file.error() != QFileDevice::NoError
+                                       ? file.errorString().toStdString()
+                                       : std::string("the disk is full");
         file.cancelWriting();
-        *why = "cannot write " + path + ": " + reason.toStdString();
+        *why = "cannot write " + path + ": " + reason;
         return false;
     }
     if (!file.commit()) {
@@ -64,6 +74,10 @@ bool PngSequenceSink::Begin(int width, int height, std::string* why) {
     m_width = width;
     m_height = height;
     std::error_code ec;
+    if (std::filesystem::exists(m_folder, ec) && !std::filesystem::is_directory(m_folder, ec)) {
+        *why = m_folder + " is not a folder";
+        return false;
+    }
     std::filesystem::create_directories(m_folder, ec);
     if (ec && !std::filesystem::is_directory(m_folder)) {
         *why = "cannot make the folder " + m_folder + ": " + ec.message();

@@ -14,10 +14,10 @@
 #include "export/VideoEncoding.h"
 
 namespace {
-// The bundled sample's times: record k at 0.01 k seconds, as single precision.
+// The bundled sample's times: record k at 0.01 (k - 1) seconds, as single precision.
 std::vector<double> SampleTimes(int records = 3000) {
     std::vector<double> t;
-    for (int k = 1; k <= records; ++k) t.push_back(static_cast<float>(0.01 * k));
+    for (int k = 1; k <= records; ++k) t.push_back(static_cast<float>(0.01 * (k - 1)));
     return t;
 }
 
@@ -151,7 +151,7 @@ TEST(ExportPlan, WhereAnExportStartsAndWhatItCannotDo) {
              j.startTime = 29.5;
              return j;
          }(),
-         2950, 51, ""},
+         2951, 50, ""},
         {"range past the end is cut",
          [] {
              auto j = Job();
@@ -165,7 +165,7 @@ TEST(ExportPlan, WhereAnExportStartsAndWhatItCannotDo) {
              j.startTime = 15;
              return j;
          }(),
-         1500, 1, ""},
+         1501, 1, ""},
         {"screenshot of the first", Job(ExportJob::kScreenshot), 1, 1, ""},
         {"range after the end",
          [] {
@@ -244,12 +244,12 @@ TEST(ExportPlan, TimeRunningBackwardsKeepsFramesInOrder) {
 }
 
 TEST(ExportPlan, VideoFrameRateAndFrameNumbers) {
-    EXPECT_NEAR(VideoFrameRate(3000, 0.01f, 30.0f, 1, 0), 100, 1e-6);
+    EXPECT_NEAR(VideoFrameRate(3000, 0, 29.99f, 1, 0), 100, 1e-4);
     EXPECT_NEAR(VideoFrameRate(3000, 0.01f, 30.0f, 4, 0), 25, 1e-6);
     EXPECT_EQ(VideoFrameRate(3000, 0.01f, 30.0f, 4, 12.5), 12.5);
     EXPECT_EQ(VideoFrameRate(1, 5, 5, 1, 0), 30);
     EXPECT_EQ(VideoFrameRate(10, 5, 2, 1, 0), 30);
-    EXPECT_EQ(FrameRateText(VideoFrameRate(3000, 0.01f, 30.0f, 1, 0)), "100");
+    EXPECT_EQ(FrameRateText(VideoFrameRate(3000, 0, 29.99f, 1, 0)), "100");
     EXPECT_EQ(FrameRateText(29.97), "29.97");
     EXPECT_EQ(FrameRateText(1.0 / 3), "0.333333");
     EXPECT_EQ(FrameNumberDigits(1), 6);
