@@ -130,7 +130,7 @@ ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
     ExportProgress progress(job.kind == ExportJob::kScreenshot ? nullptr : settings.progress,
                             settings.progressOnTerminal, plan->frames);
     const auto started = std::chrono::steady_clock::now();
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(job.width) * job.height * 3);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(job.width) * job.height);
     long long frame = plan->firstFrame;
     for (long long record = plan->firstRecord;
          outcome.written < plan->frames && record <= plan->lastRecord && !StopSignals::Received();
@@ -150,7 +150,7 @@ ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
                                          plan->frames - outcome.written);
         if (shows > 0) {
             DrawFramePicture(current->values, job.camera, job.width, job.height);
-            gl->ReadRgb(pixels.data());
+            gl->ReadPixels(pixels.data());
         }
         for (long long k = 0; k < shows && !(k > 0 && StopSignals::Received()); ++k) {
             if (!sink->Write(frame, pixels.data(), &why)) {

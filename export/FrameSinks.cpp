@@ -27,10 +27,10 @@ std::string LastLine(std::string text) {
 }
 }  // namespace
 
-bool WritePngFile(const std::string& path, const unsigned char* rgb, int width, int height,
+bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
                   std::string* why) {
-    const QImage image(rgb, width, height, static_cast<qsizetype>(width) * 3,
-                       QImage::Format_RGB888);
+    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
+                       static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, "png");
@@ -90,8 +90,8 @@ bool PngSequenceSink::Begin(int width, int height, std::string* why) {
     return true;
 }
 
-bool PngSequenceSink::Write(long long frame, const unsigned char* rgb, std::string* why) {
-    return WritePngFile(FileName(frame), rgb, m_width, m_height, why);
+bool PngSequenceSink::Write(long long frame, const std::uint32_t* pixels, std::string* why) {
+    return WritePngFile(FileName(frame), pixels, m_width, m_height, why);
 }
 
 bool PngPictureSink::Begin(int width, int height, std::string*) {
@@ -100,8 +100,8 @@ bool PngPictureSink::Begin(int width, int height, std::string*) {
     return true;
 }
 
-bool PngPictureSink::Write(long long, const unsigned char* rgb, std::string* why) {
-    return WritePngFile(m_path, rgb, m_width, m_height, why);
+bool PngPictureSink::Write(long long, const std::uint32_t* pixels, std::string* why) {
+    return WritePngFile(m_path, pixels, m_width, m_height, why);
 }
 
 VideoSink::VideoSink(std::string path, double frameRate, std::string program)
@@ -117,7 +117,7 @@ std::string VideoSink::FailureText(const std::string& what) {
 }
 
 bool VideoSink::Begin(int width, int height, std::string* why) {
-    m_frameBytes = static_cast<std::size_t>(width) * height * 3;
+    m_frameBytes = static_cast<std::size_t>(width) * height * sizeof(std::uint32_t);
     m_partial = PartialVideoPath(m_path, getpid());
     m_encoder = std::make_unique<PipedProcess>();
     std::string reason;
@@ -131,13 +131,13 @@ bool VideoSink::Begin(int width, int height, std::string* why) {
     return true;
 }
 
-bool VideoSink::Write(long long, const unsigned char* rgb, std::string* why) {
+bool VideoSink::Write(long long, const std::uint32_t* pixels, std::string* why) {
     if (!m_encoder) {
         *why = "the video is already closed";
         return false;
     }
     std::string reason;
-    if (m_encoder->Write(rgb, m_frameBytes, &reason)) return true;
+    if (m_encoder->Write(pixels, m_frameBytes, &reason)) return true;
     // It stopped reading: it failed, and what it said tells why.
     const int status = m_encoder->Finish();
     *why = FailureText(m_program + " failed (" + reason + ", exit status " +

@@ -1,19 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/PipedProcess.h"
 
-// Where an export's pictures go. Each picture is rows of red, green and blue bytes, top row
-// first, 3 × width bytes a row.
+// Where an export's pictures go. Each picture is width × height pixels 0xffRRGGBB, top row
+// first, as HeadlessGL reads them.
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
     // Before the first picture; false, with the reason, when nothing can be written.
     virtual bool Begin(int width, int height, std::string* why) = 0;
     // Picture number `frame` (numbered over the whole run).
-    virtual bool Write(long long frame, const unsigned char* rgb, std::string* why) = 0;
+    virtual bool Write(long long frame, const std::uint32_t* pixels, std::string* why) = 0;
     // After the last picture, also after a stop: what was written is made whole and put in
     // place. false, with the reason, when that failed.
     virtual bool Finish(std::string* why) = 0;
@@ -27,7 +28,7 @@ class PngSequenceSink : public FrameSink {
 public:
     PngSequenceSink(std::string folder, int digits);
     bool Begin(int width, int height, std::string* why) override;
-    bool Write(long long frame, const unsigned char* rgb, std::string* why) override;
+    bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
     bool Finish(std::string*) override { return true; }
     std::string FileName(long long frame) const;
 
@@ -42,7 +43,7 @@ class PngPictureSink : public FrameSink {
 public:
     explicit PngPictureSink(std::string path) : m_path(std::move(path)) {}
     bool Begin(int width, int height, std::string* why) override;
-    bool Write(long long frame, const unsigned char* rgb, std::string* why) override;
+    bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
     bool Finish(std::string*) override { return true; }
 
 private:
@@ -57,7 +58,7 @@ public:
     VideoSink(std::string path, double frameRate, std::string program = "ffmpeg");
     ~VideoSink() override;
     bool Begin(int width, int height, std::string* why) override;
-    bool Write(long long frame, const unsigned char* rgb, std::string* why) override;
+    bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
     bool Finish(std::string* why) override;
     void Abandon() override;
 
@@ -72,6 +73,6 @@ private:
     std::unique_ptr<PipedProcess> m_encoder;
 };
 
-// Writes a PNG of width × height RGB rows under a temporary name beside path, then renames it.
-bool WritePngFile(const std::string& path, const unsigned char* rgb, int width, int height,
+// Writes a PNG of width × height pixels under a temporary name beside path, then renames it.
+bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
                   std::string* why);

@@ -1,11 +1,15 @@
 #include "export/VideoEncoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
 
 namespace {
+// 0xffRRGGBB words as bytes: B, G, R, 0xff on a little-endian machine.
+constexpr const char* kNativePixels = std::endian::native == std::endian::little ? "bgr0" : "0rgb";
+
 std::string LowerExtension(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -23,21 +27,13 @@ std::string FrameRateText(double frameRate) {
 
 std::vector<std::string> FfmpegArguments(const std::string& output, int width, int height,
                                          double frameRate) {
-    std::vector<std::string> args = {"-hide_banner",
-                                     "-loglevel",
-                                     "error",
-                                     "-nostdin",
-                                     "-y",
-                                     "-f",
-                                     "rawvideo",
-                                     "-pixel_format",
-                                     "rgb24",
-                                     "-video_size",
-                                     std::to_string(width) + "x" + std::to_string(height),
-                                     "-framerate",
-                                     FrameRateText(frameRate),
-                                     "-i",
-                                     "pipe:0"};
+    // clang-format off
+    std::vector<std::string> args = {
+        "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+        "-f", "rawvideo", "-pixel_format", kNativePixels,
+        "-video_size", std::to_string(width) + "x" + std::to_string(height),
+        "-framerate", FrameRateText(frameRate), "-i", "pipe:0"};
+    // clang-format on
     const std::string ext = LowerExtension(output);
     const bool h264 = ext == ".mp4" || ext == ".mov" || ext == ".m4v" || ext == ".mkv";
     if (h264) {

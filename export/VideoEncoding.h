@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-// The ffmpeg arguments that turn raw RGB frames of width × height on its input into the video
+// The ffmpeg arguments that turn raw frames of width × height pixels 0xffRRGGBB (in this
+// machine's byte order) on its input into the video
 // file `output`, at frameRate frames a second. MP4, MOV, M4V and Matroska get H.264 in the
 // 4:2:0 colour every player plays, with an odd side padded by one row or column of the white
 // background (4:2:0 needs even sides); MP4 and MOV get their index at the front so playing can

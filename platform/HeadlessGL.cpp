@@ -191,6 +191,12 @@ bool HeadlessGL::CreateContext(std::string* why) {
 
 bool HeadlessGL::CreateFramebuffer(std::string* why) {
     Egl& e = *m_egl;
+    // Mesa hands the rows over top first when asked, saving a pass over the picture.
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (HasExtension(extensions, "GL_MESA_pack_invert")) {
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+        m_readsTopFirst = true;
+    }
     if (m_kind == kPbuffer) {
         glDrawBuffer(GL_BACK);
         glReadBuffer(GL_BACK);
@@ -259,16 +265,18 @@ HeadlessGL::~HeadlessGL() {
     eglReleaseThread();
 }
 
-void HeadlessGL::ReadRgb(unsigned char* out) const {
-    const size_t stride = static_cast<size_t>(m_width) * 3;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_width, m_height, GL_RGB, GL_UNSIGNED_BYTE, out);
+void HeadlessGL::ReadPixels(std::uint32_t* out) const {
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    if (m_readsTopFirst) return;
     // OpenGL's rows run bottom to top.
+    const size_t stride = static_cast<size_t>(m_width) * sizeof(std::uint32_t);
     std::vector<unsigned char>& row = m_egl->row;
     row.resize(stride);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(out);
     for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {
-        unsigned char* a = out + static_cast<size_t>(top) * stride;
-        unsigned char* b = out + static_cast<size_t>(bottom) * stride;
+        unsigned char* a = bytes + static_cast<size_t>(top) * stride;
+        unsigned char* b = bytes + static_cast<size_t>(bottom) * stride;
         std::memcpy(row.data(), a, stride);
         std::memcpy(a, b, stride);
         std::memcpy(b, row.data(), stride);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,9 +27,9 @@ public:
     int DepthBits() const { return m_depthBits; }
     // What the pictures are drawn into.
     Target DrawsInto() const { return m_kind; }
-    // What was drawn: rows of red, green and blue bytes, top row first, 3 × width bytes a row,
-    // into a buffer of 3 × width × height bytes. Waits for the drawing to finish.
-    void ReadRgb(unsigned char* out) const;
+    // What was drawn, top row first, into width × height pixels 0xffRRGGBB: the buffer's own
+    // layout, copied rather than converted. Waits for the drawing to finish.
+    void ReadPixels(std::uint32_t* out) const;
     // Waits until everything drawn so far is finished.
     void Finish() const;
 
@@ -41,6 +42,7 @@ private:
     int m_width;
     int m_height;
     int m_depthBits = 0;
+    bool m_readsTopFirst = false;  // GL_MESA_pack_invert
     Target m_preferred = kPbuffer;
     Target m_kind = kFramebufferObject;
     std::unique_ptr<Egl> m_egl;

@@ -89,10 +89,15 @@ class ExportMatchesViewTest : public QObject {
         return GrabWindow(view->Surface());
     }
 
+    // Plays n frames on. A late resize event holds a frame and stops playback: start again.
     void PlayFrames(int n) {
-        view->OnStart();
-        QVERIFY(RunFrames(n, 60000));
+        const unsigned long target = view->FramesDrawn() + static_cast<unsigned long>(n);
+        for (int tries = 0; tries < 5 && view->FramesDrawn() < target; ++tries) {
+            view->OnStart();
+            RunUntil([&] { return view->FramesDrawn() >= target || !view->m_bRunning; }, 60000);
+        }
         view->OnStop();
+        QVERIFY(view->FramesDrawn() >= target);
     }
 
     // The view's picture of the record it shows against the export's picture of that record.
