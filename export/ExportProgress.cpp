@@ -50,8 +50,12 @@ void ExportProgress::Update(long long done, double seconds) {
     if (m_terminal) {
         if (done < m_total && m_drawnAt >= 0 && seconds - m_drawnAt < 0.1) return;
         m_drawnAt = seconds;
-        // A carriage return and the line again, padded over what a longer one left.
-        std::fprintf(m_out, "\r%-100s", ProgressBarLine(done, m_total, seconds).c_str());
+        // A carriage return and the line again, with spaces over what a longer one left.
+        std::string line = ProgressBarLine(done, m_total, seconds);
+        const std::size_t length = line.size();
+        if (length < m_drawnLength) line.append(m_drawnLength - length, ' ');
+        m_drawnLength = length;
+        std::fprintf(m_out, "\r%s", line.c_str());
         std::fflush(m_out);
         m_lineOpen = true;
         return;

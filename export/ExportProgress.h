@@ -20,12 +20,13 @@ private:
     bool m_terminal;
     long long m_total;
     double m_drawnAt = -1;
+    std::size_t m_drawnLength = 0;
     long long m_tenthsTold = 0;
     bool m_lineOpen = false;
 };
 
 // The terminal's line for done of total frames after seconds, barWidth characters of bar.
-std::string ProgressBarLine(long long done, long long total, double seconds, int barWidth = 30);
+std::string ProgressBarLine(long long done, long long total, double seconds, int barWidth = 20);
 // The line a log gets when another tenth is done.
 std::string ProgressLogLine(long long done, long long total, double seconds);
 // Minutes and seconds, or hours, minutes and seconds: "0:07", "12:30", "1:02:03".

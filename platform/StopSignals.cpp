@@ -16,7 +16,8 @@ StopSignals::StopSignals() {
     struct sigaction stop = {};
     stop.sa_handler = NoteStop;
     sigemptyset(&stop.sa_mask);
-    stop.sa_flags = SA_RESTART;  // a frame being written is finished, not cut short
+    // A frame being written is finished, not cut short; a second Ctrl+C ends the program at once.
+    stop.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGINT, &stop, &g_oldInterrupt);
     sigaction(SIGTERM, &stop, &g_oldTerminate);
     struct sigaction ignore = {};
