@@ -95,8 +95,10 @@ EGLint ConfigValue(EGLDisplay display, EGLConfig config, EGLint attribute) {
     return value;
 }
 
-// The view's format: 8 bits of red, green and blue, no alpha, no multisampling, the deepest
-// depth buffer up to the 32 bits it asks for; a configuration with no stencil first.
+// The view's format: 8 bits of red, green and blue, no multisampling, the deepest depth buffer
+// up to the 32 bits it asks for, no stencil. An alpha channel is preferred all the same: nothing
+// blends, so the colours are the same, and pixels read back from a buffer with one are copied
+// rather than converted (a quarter of the frame's time at 1280 x 720 in llvmpipe).
 EGLConfig ChooseConfig(EGLDisplay display) {
     const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                              EGL_NONE};
@@ -115,7 +117,7 @@ EGLConfig ChooseConfig(EGLDisplay display) {
             continue;
         const EGLint depth = ConfigValue(display, c, EGL_DEPTH_SIZE);
         const long score = (depth <= 32 ? depth * 4 : 0) +
-                           (ConfigValue(display, c, EGL_ALPHA_SIZE) == 0 ? 2 : 0) +
+                           (ConfigValue(display, c, EGL_ALPHA_SIZE) == 8 ? 2 : 0) +
                            (ConfigValue(display, c, EGL_STENCIL_SIZE) == 0 ? 1 : 0);
         if (score > bestScore) {
             best = c;
