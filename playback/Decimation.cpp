@@ -1,0 +1,128 @@
+#include "playback/Decimation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "playback/RecordSeries.h"
+
+namespace {
+
+// A bucket as up to two points in the order they came.
+struct BucketPoints {
+    int count = 0;
+    double x[2];
+    double y[2];
+};
+
+BucketPoints PointsOf(const RecordSeries& s, std::size_t slot, std::size_t i) {
+    BucketPoints p;
+    const float lo = s.Low(slot, i), hi = s.High(slot, i);
+    const double t0 = s.FirstTime(i), t1 = s.LastTime(i);
+    if (lo > hi || !std::isfinite(t0) || !std::isfinite(t1)) return p;
+    if (lo == hi) {
+        p.count = 1;
+        p.x[0] = t0;
+        p.y[0] = lo;
+        return p;
+    }
+    const bool lowFirst = s.LowFirst(slot, i);
+    p.count = 2;
+    p.x[0] = t0;
+    p.x[1] = t1;
+    p.y[0] = lowFirst ? lo : hi;
+    p.y[1] = lowFirst ? hi : lo;
+    return p;
+}
+
+// Lowest and highest of one pixel column, each with where it was.
+struct Column {
+    long long index = 0;
+    bool empty = true;
+    double loX = 0, loY = 0, hiX = 0, hiY = 0;
+    std::size_t loOrder = 0, hiOrder = 0;
+
+    void Take(double x, double y, std::size_t order) {
+        if (empty || y < loY) loX = x, loY = y, loOrder = order;
+        if (empty || y > hiY) hiX = x, hiY = y, hiOrder = order;
+        empty = false;
+    }
+    void FlushInto(Polyline& out) {
+        if (empty) return;
+        const bool lowFirst = loOrder <= hiOrder;
+        out.x.push_back(lowFirst ? loX : hiX);
+        out.y.push_back(lowFirst ? loY : hiY);
+        if (loOrder != hiOrder) {
+            out.x.push_back(lowFirst ? hiX : loX);
+            out.y.push_back(lowFirst ? hiY : loY);
+        }
+        empty = true;
+    }
+};
+
+}  // namespace
+
+Polyline DecimateForDrawing(const RecordSeries& s, std::size_t slot, double t0, double t1,
+                            int columns, std::size_t drawAllUpTo) {
+    Polyline out;
+    if (slot >= s.ValueCount() || s.Size() == 0 || !(t1 > t0) || columns < 1) return out;
+    std::size_t first = 0, last = s.Size();
+    if (s.TimeNonDecreasing()) {
+        // Buckets in view, and one either side.
+        std::size_t i = 0, j = s.Size();
+        {
+            std::size_t lo = 0, hi = s.Size();
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (s.LastTime(mid) < t0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            i = lo;
+        }
+        {
+            std::size_t lo = i, hi = s.Size();
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (s.FirstTime(mid) <= t1)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            j = lo;
+        }
+        first = i > 0 ? i - 1 : 0;
+        last = std::min(s.Size(), j + 1);
+    }
+    const std::size_t points = (last - first) * (s.RecordsPerBucket() > 1 ? 2 : 1);
+    if (points <= drawAllUpTo) {
+        out.x.reserve(points);
+        out.y.reserve(points);
+        for (std::size_t i = first; i < last; ++i) {
+            const BucketPoints p = PointsOf(s, slot, i);
+            for (int k = 0; k < p.count; ++k) {
+                out.x.push_back(p.x[k]);
+                out.y.push_back(p.y[k]);
+            }
+        }
+        return out;
+    }
+    const double perColumn = (t1 - t0) / columns;
+    Column column;
+    std::size_t order = 0;
+    out.x.reserve(2 * static_cast<std::size_t>(columns) + 4);
+    out.y.reserve(2 * static_cast<std::size_t>(columns) + 4);
+    for (std::size_t i = first; i < last; ++i) {
+        const BucketPoints p = PointsOf(s, slot, i);
+        for (int k = 0; k < p.count; ++k) {
+            // Points beyond either edge gather in one column past it.
+            const double c = std::floor((p.x[k] - t0) / perColumn);
+            const long long index = static_cast<long long>(std::clamp(c, -1.0, double(columns)));
+            if (!column.empty && index != column.index) column.FlushInto(out);
+            column.index = index;
+            column.Take(p.x[k], p.y[k], order++);
+        }
+    }
+    column.FlushInto(out);
+    return out;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "playback/SimFrame.h"
+
+// Chosen values of every record of a recording, against the time (value 0), in bounded memory:
+// one point per record up to `limit` points; past that, neighbouring points merge in pairs into
+// buckets that keep the first and last time and the lowest and highest value of each chosen
+// value, so a line drawn through them still shows every peak. Not thread-safe on its own.
+class RecordSeries {
+public:
+    static constexpr std::size_t kDefaultLimit = 1u << 20;  // about 10^6 points
+
+    explicit RecordSeries(std::vector<int> values, std::size_t limit = kDefaultLimit);
+
+    // Record k (1-based, in order) with its 21 values. The same k again (a last record read
+    // again after the file grew) replaces it while it is a point of its own.
+    void Add(long long record, const SimFrame& values);
+    void Clear();
+
+    const std::vector<int>& Values() const { return values_; }
+    std::size_t ValueCount() const { return values_.size(); }
+    long long RecordCount() const { return lastRecord_; }
+    // Points (buckets) held, and records per bucket (1 until the limit was reached).
+    std::size_t Size() const { return firstRecord_.size(); }
+    long long RecordsPerBucket() const { return span_; }
+    std::size_t MemoryBytes() const;
+
+    long long FirstRecord(std::size_t i) const { return firstRecord_[i]; }
+    long long LastRecord(std::size_t i) const {
+        return i + 1 < Size() ? firstRecord_[i + 1] - 1 : lastRecord_;
+    }
+    double FirstTime(std::size_t i) const { return tFirst_[i]; }
+    double LastTime(std::size_t i) const { return tLast_[i]; }
+    // Lowest and highest finite value of chosen value `slot` in bucket i; low > high when the
+    // bucket holds none. lowFirst: the lowest came before the highest.
+    float Low(std::size_t slot, std::size_t i) const { return low_[slot][i]; }
+    float High(std::size_t slot, std::size_t i) const { return high_[slot][i]; }
+    bool LowFirst(std::size_t slot, std::size_t i) const { return lowFirst_[slot][i] != 0; }
+
+    // Whether every time so far is finite and none is below the one before.
+    bool TimeNonDecreasing() const { return sorted_; }
+    // Finite range of the times and of all chosen values together; low > high when empty.
+    double TimeLow() const { return tLow_; }
+    double TimeHigh() const { return tHigh_; }
+    double ValueLow() const { return vLow_; }
+    double ValueHigh() const { return vHigh_; }
+
+    // The record whose time is nearest t (the first of equals); 0 when there is none. Inside a
+    // bucket of many records it is interpolated between the bucket's first and last time.
+    long long RecordAtTime(double t) const;
+
+private:
+    void MergePairs();
+
+    std::vector<int> values_;
+    std::size_t limit_;
+    long long span_ = 1;
+    long long lastRecord_ = 0;
+    std::vector<long long> firstRecord_;
+    std::vector<double> tFirst_, tLast_;
+    std::vector<std::vector<float>> low_, high_;
+    std::vector<std::vector<std::uint8_t>> lowFirst_;
+    bool sorted_ = true;
+    double tLow_, tHigh_, vLow_, vHigh_;
+};
