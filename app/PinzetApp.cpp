@@ -13,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "app/PinzetDoc.h"
 #include "app/RecentFileList.h"
+#include "app/ReplaySetup.h"
 #include "app/ResourceText.h"
 #include "playback/IdlePump.h"
 #include "playback/SimFrame.h"
@@ -55,7 +56,9 @@ bool CPinzetApp::InitInstance() {
     std::vector<std::string> args;
     for (const QString& a : m_commandLine) args.push_back(QFile::encodeName(a).toStdString());
     const CommandLineInfo info = ParseCommandLine(args);
+    if (!info.replay.dataPath.empty()) SetSimFilePath(info.replay.dataPath);
     if (!ProcessShellCommand(info)) return false;
+    if (info.replay.showBar) StartReplay(m_pMainFrame, info.replay);
 
     m_pMainFrame->show();
     m_pMainFrame->UpdateCommandStates();  // the bars' check marks follow them being shown

@@ -1,0 +1,12 @@
+#pragma once
+
+struct ReplayOptions;
+struct ReplayStart;
+class CMainFrame;
+
+// What the replay options ask the view's replay to start with.
+ReplayStart ReplayStartFrom(const ReplayOptions& options);
+
+// Starts the view's replay and docks the replay bar at the bottom of the main window; its
+// messages go to the status bar, and --quit-at-end closes the window.
+void StartReplay(CMainFrame* frame, const ReplayOptions& options);
