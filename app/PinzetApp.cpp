@@ -12,6 +12,7 @@
 #include "app/FilePrompts.h"
 #include "app/MainFrame.h"
 #include "app/PinzetDoc.h"
+#include "app/PlotDocksSetup.h"
 #include "app/RecentFileList.h"
 #include "app/ReplaySetup.h"
 #include "app/ResourceText.h"
@@ -58,7 +59,12 @@ bool CPinzetApp::InitInstance() {
     const CommandLineInfo info = ParseCommandLine(args);
     if (!info.replay.dataPath.empty()) SetSimFilePath(info.replay.dataPath);
     if (!ProcessShellCommand(info)) return false;
-    if (info.replay.showBar) StartReplay(m_pMainFrame, info.replay);
+    // The docks seek the view, so they come with a replay.
+    const bool docks = !info.plot.chosen.empty() || info.plot.showValues;
+    if (info.replay.showBar || docks) {
+        StartReplay(m_pMainFrame, info.replay);
+        StartPlotDocks(m_pMainFrame, info.plot);
+    }
 
     m_pMainFrame->show();
     m_pMainFrame->UpdateCommandStates();  // the bars' check marks follow them being shown

@@ -41,7 +41,8 @@ public:
     void Load(const std::string& path);
     // The series the plot draws, for a pass that another part makes over the file.
     SharedRecordSeries& Series() { return *m_series; }
-    // The own pass has read the whole file.
+    // Load has been called; the own pass has read the whole file.
+    bool LoadStarted() const { return m_pass != nullptr; }
     bool Loaded() const;
 
     // The view shows record k (from 1), whose time is t.

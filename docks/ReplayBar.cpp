@@ -1,6 +1,7 @@
 #include "docks/ReplayBar.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -68,17 +69,16 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     row->setContentsMargins(4, 2, 4, 2);
     setWidget(body);
 
-    QToolButton* first =
-        AddButton(QStringLiteral("first"), QStyle::SP_MediaSkipBackward, QStringLiteral("First record (Home)"));
-    QToolButton* back =
-        AddButton(QStringLiteral("stepBack"), QStyle::SP_MediaSeekBackward,
-                  QStringLiteral("Back one record (Left; Shift+Left: ten)"));
-    m_play = AddButton(QStringLiteral("play"), QStyle::SP_MediaPlay, QStringLiteral("Play (Space)"));
-    QToolButton* forward =
-        AddButton(QStringLiteral("stepForward"), QStyle::SP_MediaSeekForward,
-                  QStringLiteral("On one record (Right; Shift+Right: ten)"));
-    QToolButton* last =
-        AddButton(QStringLiteral("last"), QStyle::SP_MediaSkipForward, QStringLiteral("Last record (End)"));
+    QToolButton* first = AddButton(QStringLiteral("first"), QStyle::SP_MediaSkipBackward,
+                                   QStringLiteral("First record (Home)"));
+    QToolButton* back = AddButton(QStringLiteral("stepBack"), QStyle::SP_MediaSeekBackward,
+                                  QStringLiteral("Back one record (Left; Shift+Left: ten)"));
+    m_play =
+        AddButton(QStringLiteral("play"), QStyle::SP_MediaPlay, QStringLiteral("Play (Space)"));
+    QToolButton* forward = AddButton(QStringLiteral("stepForward"), QStyle::SP_MediaSeekForward,
+                                     QStringLiteral("On one record (Right; Shift+Right: ten)"));
+    QToolButton* last = AddButton(QStringLiteral("last"), QStyle::SP_MediaSkipForward,
+                                  QStringLiteral("Last record (End)"));
     connect(first, &QToolButton::clicked, this, &CReplayBar::First);
     connect(back, &QToolButton::clicked, this, &CReplayBar::StepBack);
     connect(m_play, &QToolButton::clicked, this, &CReplayBar::PlayPause);
@@ -127,13 +127,13 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     connect(m_view, &CPinzetView::CurrentRecordChanged, this, &CReplayBar::OnRecordChanged);
     connect(m_view, &CPinzetView::RecordCountChanged, this, &CReplayBar::OnCountChanged);
     connect(m_view, &CPinzetView::RunningChanged, this, &CReplayBar::OnRunningChanged);
-    if (ReplaySession* replay = m_view->Replay()) m_loop->setChecked(replay->Controller().Settings().loop);
+    if (ReplaySession* replay = m_view->Replay())
+        m_loop->setChecked(replay->Controller().Settings().loop);
     OnCountChanged();
     OnRunningChanged(m_view->m_bRunning != 0);
     // The keys go to the window: its first focus is here rather than in a panel field.
     m_scrubber->setFocus();
 }
-
 
 QList<QKeySequence> CReplayBar::Keys() {
     QList<QKeySequence> keys;
@@ -146,6 +146,17 @@ QToolButton* CReplayBar::AddButton(const QString& name, int icon, const QString&
     button->setObjectName(name);
     button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
     button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    widget()->layout()->addWidget(button);
+    return button;
+}
+
+QToolButton* CReplayBar::AddToggle(QAction* action) {
+    auto* button = new QToolButton(widget());
+    button->setObjectName(action->objectName());
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     widget()->layout()->addWidget(button);
