@@ -40,6 +40,27 @@ QString LegendName(int value) {
 
 }  // namespace
 
+// The cursor drawn into an exported picture as a dashed line, for as long as it lives.
+class CPlotDock::CursorInPicture {
+public:
+    explicit CursorInPicture(const CPlotDock& dock) : m_plot(dock.m_plot) {
+        if (dock.CursorPixel() < 0) return;
+        m_line = new QCPItemStraightLine(m_plot);
+        m_line->setPen(QPen(QColor(0, 0, 0), 1, Qt::DashLine));
+        m_line->point1->setCoords(dock.m_cursorTime, 0);
+        m_line->point2->setCoords(dock.m_cursorTime, 1);
+    }
+    ~CursorInPicture() {
+        if (m_line) m_plot->removeItem(m_line);
+    }
+    CursorInPicture(const CursorInPicture&) = delete;
+    CursorInPicture& operator=(const CursorInPicture&) = delete;
+
+private:
+    QCustomPlot* m_plot;
+    QCPItemStraightLine* m_line = nullptr;
+};
+
 CPlotDock::CPlotDock(std::vector<int> values, QWidget* parent)
     : QDockWidget(QStringLiteral("Plot"), parent),
       m_values(std::move(values)),
@@ -111,25 +132,25 @@ void CPlotDock::BuildPlot() {
     m_plot->legend->setBrush(QColor(255, 255, 255, 200));
     m_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
 
-    // The cursor has a layer of its own, so moving it redraws that layer alone.
-    m_plot->addLayer(QStringLiteral("cursor"), m_plot->layer(QStringLiteral("overlay")),
-                     QCustomPlot::limBelow);
-    m_cursorLayer = m_plot->layer(QStringLiteral("cursor"));
-    m_cursorLayer->setMode(QCPLayer::lmBuffered);
-    m_cursor = new QCPItemStraightLine(m_plot);
-    m_cursor->setLayer(m_cursorLayer);
-    m_cursor->setPen(QPen(QColor(0, 0, 0), 1, Qt::DashLine));
-    m_cursor->setClipToAxisRect(true);
-    m_cursor->setSelectable(false);
-    PlaceCursor();
+    // The cursor is a thin window of its own over the plot: moving it every frame repaints
+    // two strips of a pixel, not the plot.
+    m_cursor = new QWidget(m_plot);
+    m_cursor->setObjectName(QStringLiteral("plotCursor"));
+    m_cursor->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_cursor->setAutoFillBackground(true);
+    QPalette palette = m_cursor->palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 0));
+    m_cursor->setPalette(palette);
+    m_cursor->hide();
+    connect(m_plot, &QCustomPlot::afterReplot, this, &CPlotDock::PlaceCursor);
 
     connect(m_plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange&) {
                 if (!m_redecimating) Redecimate();
             });
     connect(m_plot, &QCustomPlot::afterLayout, this, [this] {
-        // A new width has other columns.
-        if (!m_redecimating) Redecimate();
+        // A new width has other columns; any other replot keeps the points it has.
+        if (!m_redecimating && m_plot->axisRect()->width() != m_decimatedColumns) Redecimate();
     });
     connect(m_plot, &QCustomPlot::mousePress, this, &CPlotDock::OnMousePress);
     connect(m_plot, &QCustomPlot::mouseMove, this, &CPlotDock::OnMouseMove);
@@ -183,6 +204,7 @@ void CPlotDock::Redecimate() {
     m_redecimating = true;
     const QCPRange range = m_plot->xAxis->range();
     const int columns = std::max(1, m_plot->axisRect()->width());
+    m_decimatedColumns = m_plot->axisRect()->width();
     m_series->Read([&](const RecordSeries& s) {
         for (std::size_t slot = 0; slot < m_graphs.size(); ++slot) {
             const Polyline line =
@@ -192,8 +214,6 @@ void CPlotDock::Redecimate() {
             m_graphs[slot]->setData(x, y, s.TimeNonDecreasing());
         }
     });
-    m_cursorPixel = -1;  // drawn again with the rest
-    PlaceCursor();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
     m_redecimating = false;
 }
@@ -201,24 +221,27 @@ void CPlotDock::Redecimate() {
 void CPlotDock::SetCurrentRecord(long long k, double t) {
     m_currentRecord = k;
     m_cursorTime = t;
-    // Every frame calls this: only a cursor that moves by a pixel is drawn again, on its own
-    // layer.
     PlaceCursor();
-    const double pixel = std::round(TimeToPixel(t));
-    if (pixel == m_cursorPixel || !isVisible()) return;
-    m_cursorPixel = pixel;
-    m_cursorLayer->replot();
 }
 
 void CPlotDock::PlaceCursor() {
-    const double t = std::isfinite(m_cursorTime) ? m_cursorTime : 0.0;
-    m_cursor->setVisible(m_currentRecord > 0 && std::isfinite(m_cursorTime));
-    m_cursor->point1->setCoords(t, 0);
-    m_cursor->point2->setCoords(t, 1);
+    const QRect area = m_plot->axisRect()->rect();
+    const double x = std::isfinite(m_cursorTime) ? std::round(TimeToPixel(m_cursorTime)) : -1e9;
+    // The axis ends on the pixel past the rectangle's last.
+    const bool shown = m_currentRecord > 0 && x >= area.left() && x <= area.left() + area.width();
+    if (shown) {
+        const QRect line(std::min(static_cast<int>(x), area.right()), area.top(), 1, area.height());
+        if (m_cursor->geometry() != line) m_cursor->setGeometry(line);
+    }
+    if (m_cursor->isVisible() != shown) m_cursor->setVisible(shown);
 }
 
 double CPlotDock::CursorTime() const {
-    return m_cursor->point1->coords().x();
+    return m_cursorTime;
+}
+
+int CPlotDock::CursorPixel() const {
+    return m_cursor->isVisible() ? m_cursor->x() : -1;
 }
 
 double CPlotDock::TimeLow() const {
@@ -320,10 +343,17 @@ bool CPlotDock::ExportPicture(const QString& path, QString* error) const {
         svg.setTitle(QStringLiteral("Plot"));
         QCPPainter painter;
         if (!painter.begin(&svg)) return fail(QStringLiteral("cannot draw the SVG picture"));
+        const CursorInPicture cursor(*this);
         m_plot->toPainter(&painter, w, h);
         painter.end();
-    } else if (!m_plot->toPixmap(w, h).save(&file, "PNG")) {
-        return fail(QStringLiteral("cannot write %1 as PNG").arg(path));
+    } else {
+        QPixmap picture;
+        {
+            const CursorInPicture cursor(*this);
+            picture = m_plot->toPixmap(w, h);
+        }
+        if (!picture.save(&file, "PNG"))
+            return fail(QStringLiteral("cannot write %1 as PNG").arg(path));
     }
     if (!file.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));

@@ -11,8 +11,6 @@
 #include <vector>
 
 class QCPGraph;
-class QCPItemStraightLine;
-class QCPLayer;
 class QCustomPlot;
 class QMouseEvent;
 class QProgressDialog;
@@ -49,6 +47,8 @@ public:
     void SetCurrentRecord(long long k, double t);
     long long CurrentRecord() const { return m_currentRecord; }
     double CursorTime() const;
+    // Where the cursor stands in the plot widget, -1 while it is not shown.
+    int CursorPixel() const;
     // Asked for when the user picks a moment in the plot: the record to show.
     std::function<void(long long record)> onSeek;
 
@@ -78,6 +78,8 @@ public:
     void OnExportCsv();
 
 private:
+    class CursorInPicture;
+
     void BuildPlot();
     void BuildToolBar(QWidget* into);
     void Redecimate();
@@ -97,15 +99,14 @@ private:
     std::string m_dataPath;
     QCustomPlot* m_plot = nullptr;
     std::vector<QCPGraph*> m_graphs;
-    QCPLayer* m_cursorLayer = nullptr;
-    QCPItemStraightLine* m_cursor = nullptr;
+    QWidget* m_cursor = nullptr;
     QTimer m_poll;
     unsigned long long m_drawnVersion = 0;
     bool m_wholeRun = true;  // the time axis follows the whole run until the user zooms or pans
     bool m_redecimating = false;
+    int m_decimatedColumns = -1;
     long long m_currentRecord = 0;
     double m_cursorTime = 0;
-    double m_cursorPixel = -1;
     bool m_seeking = false;
     bool m_panning = false;
     double m_panStartX = 0, m_panLow = 0, m_panHigh = 0;

@@ -57,21 +57,44 @@ CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values")
     m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
     // The table's own Ctrl+C copies one cell; here it copies whole lines.
     m_table->installEventFilter(this);
+    m_repaintTimer.setSingleShot(true);
+    connect(&m_repaintTimer, &QTimer::timeout, this, &CValuesDock::Repaint);
     SetRecord(0, SimFrame{});
 }
 
 void CValuesDock::SetRecord(long long k, const SimFrame& values) {
-    if (k != m_shownRecord) {
-        m_record->setText(k > 0 ? QStringLiteral("Record %1").arg(k) : QStringLiteral("Record -"));
-        m_shownRecord = k;
-    }
+    m_shownRecord = k;
     for (int v = 0; v < kSimFrameValueCount; ++v) {
         std::string text = FormatRecordValue(values.value[v]);
         if (text == m_shown[static_cast<size_t>(v)]) continue;
-        m_table->item(v, kValue)->setText(QString::fromStdString(text));
         m_shown[static_cast<size_t>(v)] = std::move(text);
         ++m_textsSet;
     }
+    // The texts follow every frame; the screen, which shows no more than its refresh rate
+    // anyway, is repainted at most that often.
+    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintIntervalMs)
+        Repaint();
+    else if (!m_repaintTimer.isActive())
+        m_repaintTimer.start(static_cast<int>(kRepaintIntervalMs - m_sinceRepaint.elapsed()));
+}
+
+void CValuesDock::Repaint() {
+    m_repaintTimer.stop();
+    m_sinceRepaint.start();
+    if (m_shownRecord != m_paintedRecord) {
+        m_record->setText(m_shownRecord > 0 ? QStringLiteral("Record %1").arg(m_shownRecord)
+                                            : QStringLiteral("Record -"));
+        m_paintedRecord = m_shownRecord;
+    }
+    for (int v = 0; v < kSimFrameValueCount; ++v) {
+        QTableWidgetItem* item = m_table->item(v, kValue);
+        const QString text = QString::fromStdString(m_shown[static_cast<size_t>(v)]);
+        if (item->text() != text) item->setText(text);
+    }
+}
+
+bool CValuesDock::OnScreen() const {
+    return !m_repaintTimer.isActive();
 }
 
 bool CValuesDock::eventFilter(QObject* watched, QEvent* event) {
@@ -84,11 +107,12 @@ bool CValuesDock::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString CValuesDock::ValueText(int value) const {
-    return m_table->item(value, kValue)->text();
+    return QString::fromStdString(m_shown.at(static_cast<size_t>(value)));
 }
 
 QString CValuesDock::RecordText() const {
-    return m_record->text();
+    return m_shownRecord > 0 ? QStringLiteral("Record %1").arg(m_shownRecord)
+                             : QStringLiteral("Record -");
 }
 
 QString CValuesDock::CopyText() const {

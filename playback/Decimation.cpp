@@ -112,15 +112,23 @@ Polyline DecimateForDrawing(const RecordSeries& s, std::size_t slot, double t0, 
     std::size_t order = 0;
     out.x.reserve(2 * static_cast<std::size_t>(columns) + 4);
     out.y.reserve(2 * static_cast<std::size_t>(columns) + 4);
+    // The current column's time bounds: most points fall into the column of the point before.
+    double columnLow = 0, columnHigh = -1;
     for (std::size_t i = first; i < last; ++i) {
         const BucketPoints p = PointsOf(s, slot, i);
         for (int k = 0; k < p.count; ++k) {
-            // Points beyond either edge gather in one column past it.
-            const double c = std::floor((p.x[k] - t0) / perColumn);
-            const long long index = static_cast<long long>(std::clamp(c, -1.0, double(columns)));
-            if (!column.empty && index != column.index) column.FlushInto(out);
-            column.index = index;
-            column.Take(p.x[k], p.y[k], order++);
+            const double x = p.x[k];
+            if (!(x >= columnLow && x < columnHigh)) {
+                // Points beyond either edge gather in one column past it.
+                const double c =
+                    std::clamp(std::floor((x - t0) / perColumn), -1.0, double(columns));
+                const long long index = static_cast<long long>(c);
+                if (!column.empty && index != column.index) column.FlushInto(out);
+                column.index = index;
+                columnLow = index <= -1 ? -HUGE_VAL : t0 + perColumn * c;
+                columnHigh = index >= columns ? HUGE_VAL : t0 + perColumn * (c + 1);
+            }
+            column.Take(x, p.y[k], order++);
         }
     }
     column.FlushInto(out);

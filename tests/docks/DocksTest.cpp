@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTableWidget>
 #include <QTest>
@@ -91,6 +92,8 @@ private slots:
             dock->SetCurrentRecord(k, t);
             QCOMPARE(dock->CursorTime(), t);
             QCOMPARE(dock->CurrentRecord(), k);
+            QCOMPARE(dock->CursorPixel(), std::min(qRound(dock->TimeToPixel(t)),
+                                                   dock->Plot()->axisRect()->rect().right()));
         }
         // A click asks for the record nearest the time under the pointer: over the whole run
         // a pixel holds a few records, so it is within half a pixel of t = 20.0.
@@ -263,6 +266,12 @@ private slots:
                 QCOMPARE(dock->ValueText(v).toFloat(&ok), m_sample[k - 1].value[v]);
                 QVERIFY(ok);
             }
+            // On the screen within a refresh.
+            QTRY_VERIFY(dock->OnScreen());
+            for (int v = 0; v < kSimFrameValueCount; ++v)
+                QCOMPARE(dock->Table()->item(v, CValuesDock::kValue)->text(), dock->ValueText(v));
+            QCOMPARE(dock->findChild<QLabel*>(QStringLiteral("record"))->text(),
+                     dock->RecordText());
         }
         // Names, units and meanings stand beside them.
         QTableWidget* table = dock->Table();

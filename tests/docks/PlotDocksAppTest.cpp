@@ -91,6 +91,7 @@ private slots:
         QCOMPARE(g_simFrame.value[0], 20.0f);
         QTRY_COMPARE(plot->CurrentRecord(), 2001LL);
         QCOMPARE(plot->CursorTime(), 20.0);
+        QCOMPARE(plot->CursorPixel(), at.x());
         // Dragging to a later time shows a later record.
         QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
         const QPoint later(at.x() + 40, at.y());
