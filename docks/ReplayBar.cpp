@@ -104,7 +104,7 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     m_loop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_loop->setCheckable(true);
     connect(m_loop, &QToolButton::toggled, this, [this](bool on) {
-        if (ReplaySession* replay = m_view->Replay()) replay->Controller().SetLoop(on);
+        if (ReplaySession* replay = Replay()) replay->Controller().SetLoop(on);
     });
 
     m_rate = new QComboBox(body);
@@ -127,8 +127,7 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     connect(m_view, &CPinzetView::CurrentRecordChanged, this, &CReplayBar::OnRecordChanged);
     connect(m_view, &CPinzetView::RecordCountChanged, this, &CReplayBar::OnCountChanged);
     connect(m_view, &CPinzetView::RunningChanged, this, &CReplayBar::OnRunningChanged);
-    if (ReplaySession* replay = m_view->Replay())
-        m_loop->setChecked(replay->Controller().Settings().loop);
+    if (ReplaySession* replay = Replay()) m_loop->setChecked(replay->Controller().Settings().loop);
     OnCountChanged();
     OnRunningChanged(m_view->m_bRunning != 0);
     // The keys go to the window: its first focus is here rather than in a panel field.
@@ -165,7 +164,7 @@ QToolButton* CReplayBar::AddToggle(QAction* action) {
 
 void CReplayBar::BuildRates() {
     QList<double> rates(std::begin(kOfferedRates), std::end(kOfferedRates));
-    const ReplaySession* replay = m_view->Replay();
+    const ReplaySession* replay = Replay();
     // 0: one record a frame.
     const double given = replay ? replay->Controller().Settings().rate.value_or(0.0) : 0.0;
     if (given > 0 && !rates.contains(given)) {
@@ -193,7 +192,7 @@ void CReplayBar::AddShortcut(QKeyCombination key, void (CReplayBar::*action)()) 
 }
 
 QString CReplayBar::ReadoutText() const {
-    ReplaySession* replay = m_view->Replay();
+    ReplaySession* replay = Replay();
     if (replay == nullptr) return {};
     const QString count =
         QString::number(replay->RecordCount()) + (replay->Indexed() ? "" : QStringLiteral("…"));
@@ -204,7 +203,7 @@ QString CReplayBar::ReadoutText() const {
 }
 
 void CReplayBar::OnRecordChanged() {
-    if (ReplaySession* replay = m_view->Replay()) {
+    if (ReplaySession* replay = Replay()) {
         const QSignalBlocker quiet(m_scrubber);
         m_scrubber->setValue(SliderValue(replay->CurrentRecord()));
     }
@@ -212,7 +211,7 @@ void CReplayBar::OnRecordChanged() {
 }
 
 void CReplayBar::OnCountChanged() {
-    if (ReplaySession* replay = m_view->Replay()) {
+    if (ReplaySession* replay = Replay()) {
         const QSignalBlocker quiet(m_scrubber);
         m_scrubber->setRange(1, SliderValue(replay->RecordCount()));
         m_scrubber->setPageStep(std::max(1, m_scrubber->maximum() / 20));
@@ -232,11 +231,11 @@ void CReplayBar::OnRunningChanged(bool running) {
 }
 
 void CReplayBar::OnScrubbed(int value) {
-    m_view->SeekToRecord(value);
+    if (m_view) m_view->SeekToRecord(value);
 }
 
 void CReplayBar::OnRateChosen(int index) {
-    ReplaySession* replay = m_view->Replay();
+    ReplaySession* replay = Replay();
     if (replay == nullptr || index < 0) return;
     const double rate = m_rate->itemData(index).toDouble();
     replay->Controller().SetRate(rate > 0 ? std::optional<double>(rate) : std::nullopt);
@@ -244,7 +243,7 @@ void CReplayBar::OnRateChosen(int index) {
 }
 
 void CReplayBar::UpdateMeasuredRate() {
-    const ReplaySession* replay = m_view->Replay();
+    const ReplaySession* replay = Replay();
     const std::optional<double> measured =
         replay ? replay->Controller().MeasuredRate() : std::nullopt;
     m_measured->setText(measured ? QStringLiteral("played ×") + QString::number(*measured, 'f', 2)
@@ -252,17 +251,21 @@ void CReplayBar::UpdateMeasuredRate() {
 }
 
 void CReplayBar::PlayPause() {
-    m_view->TogglePlayback();
+    if (m_view) m_view->TogglePlayback();
 }
 
 void CReplayBar::Step(long long delta) {
-    m_view->StepRecords(delta);
+    if (m_view) m_view->StepRecords(delta);
 }
 
 void CReplayBar::First() {
-    m_view->SeekToRecord(1);
+    if (m_view) m_view->SeekToRecord(1);
 }
 
 void CReplayBar::Last() {
-    if (ReplaySession* replay = m_view->Replay()) m_view->SeekToRecord(replay->RecordCount());
+    if (ReplaySession* replay = Replay()) m_view->SeekToRecord(replay->RecordCount());
+}
+
+ReplaySession* CReplayBar::Replay() const {
+    return m_view ? m_view->Replay() : nullptr;
 }

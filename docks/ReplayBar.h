@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QPointer>
 #include <QTimer>
 
 class CPinzetView;
+class ReplaySession;
 class QComboBox;
 class QLabel;
 class QShortcut;
@@ -43,6 +45,8 @@ private:
     };
     static const KeyBinding kKeyBindings[];
 
+    // The view's replay; null once the view is gone.
+    ReplaySession* Replay() const;
     QToolButton* AddButton(const QString& name, int icon, const QString& tip);
     void BuildRates();
     void AddShortcut(QKeyCombination key, void (CReplayBar::*action)());
@@ -62,7 +66,7 @@ private:
     void Last();
     void Step(long long delta);
 
-    CPinzetView* m_view;
+    QPointer<CPinzetView> m_view;
     QSlider* m_scrubber = nullptr;
     QLabel* m_readout = nullptr;
     QLabel* m_measured = nullptr;

@@ -43,7 +43,13 @@ FrameOutcome ReplayController::Advance(bool running) {
     if (!running && k > 0) return out;
     const long long n = cursor_.Count();
     if (k >= n) {
-        if (!running || !cursor_.CountFinal()) return out;
+        if (!running) return out;
+        if (!cursor_.CountFinal()) {
+            // More records may come (a file being written, an index still building): wait a
+            // little for them rather than redraw the same record as fast as drawing goes.
+            clock_.SleepFor(kMaxFrameWait);
+            return out;
+        }
         if (settings_.loop && n > 0) {
             if (cursor_.SeekTo(1)) {
                 out.changed = true;

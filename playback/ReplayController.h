@@ -9,9 +9,9 @@
 
 // How a replay plays.
 struct ReplaySettings {
-    std::optional<double> rate;  // simulated seconds per wall second; empty: one record a frame
-    bool loop = false;           // after the last record go on from the first
-    bool follow = false;         // the file is still being written: its end is never final
+    std::optional<double> rate;   // simulated seconds per wall second; empty: one record a frame
+    bool loop = false;            // after the last record go on from the first
+    bool follow = false;          // the file is still being written: its end is never final
     std::optional<double> until;  // stop at the first record whose value 0 is this or later
     bool quitAtEnd = false;       // playing stopped at the end or at `until` ends the program
 };
@@ -29,7 +29,8 @@ struct FrameOutcome {
 // Plain C++ over a RecordCursor and a clock, so it runs without a window.
 class ReplayController {
 public:
-    // The longest a frame waits for its record to come due; input is handled between frames.
+    // The longest a frame waits for its record to come due, or at the end of records still
+    // to come; input is handled between frames.
     static constexpr double kMaxFrameWait = 0.02;
 
     ReplayController(RecordCursor& cursor, ReplayClock& clock, ReplaySettings settings);

@@ -11,8 +11,7 @@ SimFileCursor::SimFileCursor(bool follow, long long spacing) : follow_(follow), 
 void SimFileCursor::MakeIndex() {
     index_.reset();  // its builder stops before another one reads the file
     index_ = std::make_unique<RecordIndex>(
-        SimFilePath(), spacing_,
-        follow_ ? RecordCounting::kCompleteOnly : RecordCounting::kAsRead);
+        SimFilePath(), spacing_, follow_ ? RecordCounting::kCompleteOnly : RecordCounting::kAsRead);
 }
 
 void SimFileCursor::Reopened() {

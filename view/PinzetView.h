@@ -149,7 +149,8 @@ public:
     CPalette* m_pPalette = nullptr;
 
 signals:
-    // The replay shows another record (after the frame that shows it).
+    // The replay shows another record: sent by the frame that shows it, before its picture is
+    // drawn, and by a seek once its picture is drawn.
     void CurrentRecordChanged(long long record);
     // m_bRunning changed.
     void RunningChanged(bool running);
@@ -182,5 +183,5 @@ private:
     int m_appliedWidth = 0;
     int m_appliedHeight = 0;
     ReplaySession* m_pReplay = nullptr;
-    bool m_recordChangeQueued = false;
+    bool m_bInRecordChange = false;
 };

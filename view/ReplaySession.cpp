@@ -36,7 +36,8 @@ ReplaySession::~ReplaySession() = default;
 
 void ReplaySession::Tell(const QString& text) {
     // Queued: a message from the start-up reaches whoever connects before the first frame.
-    QMetaObject::invokeMethod(this, [this, text] { emit Message(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { emit Message(text); }, Qt::QueuedConnection);
 }
 
 void ReplaySession::BeginIndexing() {
@@ -52,8 +53,8 @@ void ReplaySession::GoToStart(const ReplayStart& start) {
         }
         if (m_controller->SeekTo(k) && m_cursor.Current() < k)
             Tell(QStringLiteral("There is no record %1: the last one, %2, is shown")
-                             .arg(k)
-                             .arg(m_cursor.Current()));
+                     .arg(k)
+                     .arg(m_cursor.Current()));
     } else if (start.startTime) {
         // Value 0 need not grow, so the records are read in order up to the first due.
         const double t = *start.startTime;
@@ -66,8 +67,8 @@ void ReplaySession::GoToStart(const ReplayStart& start) {
         if (m_cursor.Current() > 0) m_controller->SeekTo(m_cursor.Current());
         if (!found)
             Tell(QStringLiteral("No record has a time of %1 s or later: the last one is "
-                                        "shown")
-                             .arg(t));
+                                "shown")
+                     .arg(t));
     }
 }
 
@@ -95,8 +96,9 @@ void ReplaySession::Poll() {
                 m_controller->Restarted();
                 m_cursor.Index().BuildSome(kFirstRecords);
                 m_cursor.Index().StartBuilding();
-                Tell(QStringLiteral("The data file was cut short or replaced: playing "
-                                            "again from record 1"));
+                Tell(
+                    QStringLiteral("The data file was cut short or replaced: playing "
+                                   "again from record 1"));
                 emit StartedOver();
                 break;
             case FileChange::kUnchanged:

@@ -57,21 +57,21 @@ void CPinzetView::AdvanceRecord() {
 }
 
 void CPinzetView::NotifyRecordChanged() {
-    if (m_recordChangeQueued) return;
-    m_recordChangeQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_recordChangeQueued = false;
-            emit CurrentRecordChanged(CurrentRecord());
-        },
-        Qt::QueuedConnection);
+    // Inside the frame, before its picture is drawn: a seek from a slot is what it draws.
+    m_bInRecordChange = true;
+    emit CurrentRecordChanged(CurrentRecord());
+    m_bInRecordChange = false;
 }
 
 bool CPinzetView::SeekToRecord(long long k) {
     if (m_pReplay == nullptr || m_destroyed) return false;
     ReplayController& replay = m_pReplay->Controller();
     if (!replay.SeekTo(k)) return false;
+    if (m_bInRecordChange) {
+        // Asked while a frame tells of its record: that frame draws this one instead.
+        replay.DropPendingSeek();
+        return true;
+    }
     const unsigned long before = m_framesDrawn;
     RedrawNow();
     // A frame that ran showed the record; otherwise the next one shows it.

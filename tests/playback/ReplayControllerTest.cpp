@@ -27,7 +27,9 @@ public:
 class MemoryCursor : public RecordCursor {
 public:
     explicit MemoryCursor(std::vector<float> times, long long spacing = 64)
-        : count(static_cast<long long>(times.size())), times_(std::move(times)), spacing_(spacing) {}
+        : count(static_cast<long long>(times.size())),
+          times_(std::move(times)),
+          spacing_(spacing) {}
 
     long long Count() const override { return count; }
     bool CountFinal() const override { return final; }
@@ -161,7 +163,9 @@ TEST(ReplayController, AFileThatGrowsIsPlayedOnAsItsRecordsCome) {
     EXPECT_FALSE(r.controller.Advance(false).changed) << "nothing to show yet";
     r.controller.RunningChanged(true);
     for (long long count = 1; count <= 10; ++count) {
+        const double slept = r.clock.slept;
         EXPECT_FALSE(r.controller.Advance(true).changed) << "waits at the end";
+        EXPECT_DOUBLE_EQ(r.clock.slept - slept, ReplayController::kMaxFrameWait);
         r.cursor.count = count;
         EXPECT_TRUE(r.controller.Advance(true).changed);
         EXPECT_EQ(r.cursor.Current(), count);
@@ -175,7 +179,7 @@ TEST(ReplayController, RealTimePaceShowsTheLastRecordDue) {
         double rate;
         double frameSeconds;  // what drawing one frame takes
     };
-    const Case cases[] = {{1, 0.004}, {1, 0.033}, {2, 0.004}, {2, 0.1},
+    const Case cases[] = {{1, 0.004},  {1, 0.033},  {2, 0.004}, {2, 0.1},
                           {0.5, 0.05}, {10, 0.016}, {0.1, 0.2}};
     for (const Case& c : cases) {
         SCOPED_TRACE("rate " + std::to_string(c.rate) + ", frame " +
@@ -294,8 +298,8 @@ TEST(ReplayController, ASoughtRecordIsShownWithoutReadingAndPacingGoesOnFromIt) 
     s.rate = 1;
     Replay r(Times(1000), s);
     r.ShowFirstAndStart();
-    for (auto [k, shown] : {std::pair{500LL, 500LL}, {0LL, 1LL}, {-7LL, 1LL}, {2000LL, 1000LL},
-                            {999LL, 999LL}}) {
+    for (auto [k, shown] :
+         {std::pair{500LL, 500LL}, {0LL, 1LL}, {-7LL, 1LL}, {2000LL, 1000LL}, {999LL, 999LL}}) {
         ASSERT_TRUE(r.controller.SeekTo(k));
         EXPECT_EQ(r.cursor.Current(), shown);
         const int reads = r.cursor.reads;
