@@ -62,8 +62,10 @@ bool CPinzetApp::InitInstance() {
     // The docks seek the view, so they come with a replay.
     const bool docks = !info.plot.chosen.empty() || info.plot.showValues;
     if (info.replay.showBar || docks) {
-        StartReplay(m_pMainFrame, info.replay);
-        StartPlotDocks(m_pMainFrame, info.plot);
+        // The plot's values come from the replay's own pass over the file.
+        const auto series = PlotSeriesFor(info.plot);
+        StartReplay(m_pMainFrame, info.replay, FillFromIndex(series));
+        StartPlotDocks(m_pMainFrame, info.plot, series);
     }
 
     m_pMainFrame->show();

@@ -8,6 +8,7 @@
 #include "docks/ReplayBar.h"
 #include "docks/ValuesDock.h"
 #include "playback/SimFrame.h"
+#include "playback/ValuePass.h"
 #include "view/PinzetView.h"
 
 namespace {
@@ -26,10 +27,23 @@ QAction* Toggle(QDockWidget* dock, const QString& name, const QString& text) {
 
 }  // namespace
 
-void StartPlotDocks(CMainFrame* frame, const PlotOptions& options) {
+std::shared_ptr<SharedRecordSeries> PlotSeriesFor(const PlotOptions& options) {
+    if (options.chosen.empty()) return nullptr;
+    return std::make_shared<SharedRecordSeries>(options.chosen);
+}
+
+RecordIndex::RecordCallback FillFromIndex(std::shared_ptr<SharedRecordSeries> series) {
+    if (!series) return nullptr;
+    // On the index's building thread; the series takes its own lock.
+    return [series](long long record, const SimFrame& values) { series->Add(record, values); };
+}
+
+void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
+                    std::shared_ptr<SharedRecordSeries> series) {
     CPinzetView* view = frame->GetActiveView();
     if (view == nullptr) return;
-    auto* plot = new CPlotDock(options.chosen.empty() ? kPanelAngles : options.chosen, frame);
+    auto* plot = new CPlotDock(options.chosen.empty() ? kPanelAngles : options.chosen, frame,
+                               std::move(series));
     auto* values = new CValuesDock(frame);
     // The plot under the replay bar, as wide as the window; the values beside the view.
     frame->addDockWidget(Qt::BottomDockWidgetArea, plot, Qt::Vertical);

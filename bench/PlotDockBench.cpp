@@ -101,7 +101,7 @@ double PlaybackFps(const Options& o, const QStringList& dockOptions) {
     if (withPlot) {
         CPlotDock* plot = PlotDockOf(frame);
         if (!plot || !plot->isVisible()) std::fprintf(stderr, "note: no plot shown\n");
-        RunUntil([plot] { return plot == nullptr || plot->Loaded(); });
+        RunUntil([plot] { return plot == nullptr || plot->RecordCount() == 3000; });
         RunEventLoopFor(0.2);
     }
     // A resize holds the next frame, which then stops playback: let that frame come first.

@@ -61,10 +61,12 @@ private:
     QCPItemStraightLine* m_line = nullptr;
 };
 
-CPlotDock::CPlotDock(std::vector<int> values, QWidget* parent)
+CPlotDock::CPlotDock(std::vector<int> values, QWidget* parent,
+                     std::shared_ptr<SharedRecordSeries> series)
     : QDockWidget(QStringLiteral("Plot"), parent),
       m_values(std::move(values)),
-      m_series(std::make_unique<SharedRecordSeries>(m_values)) {
+      m_series(series ? series : std::make_shared<SharedRecordSeries>(m_values)),
+      m_fedFromOutside(series != nullptr) {
     setObjectName(QStringLiteral("plotDock"));
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -159,6 +161,8 @@ void CPlotDock::BuildPlot() {
 }
 
 void CPlotDock::Load(const std::string& path) {
+    m_dataPath = path;
+    if (m_fedFromOutside) return;  // the other pass reads it
     m_pass.reset();
     m_series->Clear();
     m_dataPath = path;
@@ -169,6 +173,12 @@ void CPlotDock::Load(const std::string& path) {
 
 bool CPlotDock::Loaded() const {
     return m_pass && m_pass->Done();
+}
+
+long long CPlotDock::RecordCount() const {
+    long long count = 0;
+    m_series->Read([&](const RecordSeries& s) { count = s.RecordCount(); });
+    return count;
 }
 
 void CPlotDock::Poll() {

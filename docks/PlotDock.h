@@ -30,18 +30,25 @@ public:
     // Up to this many points in view are drawn as they are; past that, decimated per column.
     static constexpr std::size_t kDrawAllUpTo = 16384;
 
-    explicit CPlotDock(std::vector<int> values, QWidget* parent = nullptr);
+    // series: filled by another pass over the file (the replay's index); null for the dock's
+    // own pass, which Load starts.
+    explicit CPlotDock(std::vector<int> values, QWidget* parent = nullptr,
+                       std::shared_ptr<SharedRecordSeries> series = nullptr);
     ~CPlotDock() override;
 
     const std::vector<int>& Values() const { return m_values; }
     // Reads every record of the data file at path on a thread of its own; the plot fills as the
-    // values come in.
+    // values come in. With a series fed from outside, only the path for the CSV export.
     void Load(const std::string& path);
-    // The series the plot draws, for a pass that another part makes over the file.
+    // The series the plot draws.
     SharedRecordSeries& Series() { return *m_series; }
-    // Load has been called; the own pass has read the whole file.
-    bool LoadStarted() const { return m_pass != nullptr; }
+    // Values come in: from another pass, or Load has been called.
+    bool LoadStarted() const { return m_fedFromOutside || m_pass != nullptr; }
+    // The dock's own pass has read the whole file.
     bool Loaded() const;
+    bool ReadsFileItself() const { return m_pass != nullptr; }
+    // Records the series holds.
+    long long RecordCount() const;
 
     // The view shows record k (from 1), whose time is t.
     void SetCurrentRecord(long long k, double t);
@@ -94,7 +101,8 @@ private:
     void FinishCsvExport();
 
     std::vector<int> m_values;
-    std::unique_ptr<SharedRecordSeries> m_series;
+    std::shared_ptr<SharedRecordSeries> m_series;
+    bool m_fedFromOutside = false;
     std::unique_ptr<ValuePass> m_pass;
     std::string m_dataPath;
     QCustomPlot* m_plot = nullptr;

@@ -39,6 +39,7 @@ std::size_t RecordSeries::MemoryBytes() const {
 
 void RecordSeries::Add(long long record, const SimFrame& frame) {
     const double t = frame.value[0];
+    if (record == 1 && lastRecord_ > 0) Clear();  // the file is read anew from its start
     if (record == lastRecord_ && span_ == 1 && !firstRecord_.empty()) {
         // The last record again, now complete: it replaces the one cut short.
         firstRecord_.pop_back();

@@ -17,7 +17,8 @@ public:
     explicit RecordSeries(std::vector<int> values, std::size_t limit = kDefaultLimit);
 
     // Record k (1-based, in order) with its 21 values. The same k again (a last record read
-    // again after the file grew) replaces it while it is a point of its own.
+    // again after the file grew) replaces it while it is a point of its own; record 1 again
+    // (the file read anew) starts the series over.
     void Add(long long record, const SimFrame& values);
     void Clear();
 

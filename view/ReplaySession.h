@@ -17,6 +17,8 @@ struct ReplayStart {
     std::optional<long long> startRecord;  // from 1
     std::optional<double> startTime;       // the first record whose value 0 is this or later
     bool autoplay = false;
+    // Sees every record the replay's index reads (the plot's values come from that one pass).
+    RecordIndex::RecordCallback onRecordIndexed;
 };
 
 // A replay of the data file: its record index (built on a thread of its own), the cursor on the

@@ -3,6 +3,7 @@
 // values are the shown record's.
 #include <qcustomplot.h>
 
+#include <QFile>
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
@@ -63,7 +64,8 @@ private slots:
         QVERIFY(plot);
         QTRY_VERIFY(plot->isVisible());
         QVERIFY(!ValuesDockOf(frame)->isVisible());
-        QTRY_VERIFY(plot->Loaded());
+        // The values come from the replay's pass over the file, not from one of the plot's.
+        QVERIFY(!plot->ReadsFileItself());
         QTRY_COMPARE(plot->Graph(0)->data()->size(), 3000);
         QCOMPARE(plot->Values(), std::vector<int>{3});
         CPinzetView* view = View();
@@ -101,6 +103,31 @@ private slots:
         QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, later);
         QVERIFY(view->CurrentRecord() > 2001);
         QCOMPARE(g_simFrame.value[0], m_sample[std::size_t(view->CurrentRecord() - 1)].value[0]);
+    }
+
+    void plotGrowsWithAFileBeingWritten() {
+        QByteArray text;
+        for (int k = 0; k < 10; ++k) text += RecordLine({k * 0.5f, 0, 0, float(k)});
+        WriteSimFile(text);
+        CPinzetApp::Instance()->SetCommandLine(
+            {QStringLiteral("--follow"), QStringLiteral("--plot"), QStringLiteral("angle")});
+        CMainFrame* frame = StartMainWindow();
+        QVERIFY(frame);
+        CPlotDock* plot = PlotDockOf(frame);
+        QTRY_COMPARE(plot->Graph(0)->data()->size(), 10);
+        QFile file(QStringLiteral("gl.dat"));
+        QVERIFY(file.open(QIODevice::Append));
+        QByteArray more;
+        for (int k = 10; k < 15; ++k) more += RecordLine({k * 0.5f, 0, 0, float(k)});
+        file.write(more);
+        file.close();
+        QTRY_COMPARE(plot->Graph(0)->data()->size(), 15);
+        QCOMPARE(plot->Graph(0)->data()->at(14)->value, 14.0);
+        QCOMPARE(plot->TimeHigh(), 7.0);
+        // Cut short: the file is read anew, and so is the plot.
+        WriteSimFile(RecordLine({0, 0, 0, 5}) + RecordLine({1, 0, 0, 6}));
+        QTRY_COMPARE(plot->Graph(0)->data()->size(), 2);
+        QCOMPARE(plot->Graph(0)->data()->at(1)->value, 6.0);
     }
 
     void valuesAreTheShownRecords() {
@@ -144,6 +171,7 @@ private slots:
         QVERIFY(showPlot && showValues);
         QTest::mouseClick(showPlot, Qt::LeftButton);
         QTRY_VERIFY(plot->isVisible());
+        QVERIFY(plot->ReadsFileItself());
         // Without --plot: the angles the Information panel shows.
         QCOMPARE(plot->Values(), (std::vector<int>{3, 4, 5, 6, 7, 8}));
         QTRY_COMPARE(plot->Graph(5)->data()->size(), 3000);

@@ -179,7 +179,7 @@ TEST(RecordSeries, FindsTheRecordNearestATime) {
     for (int k = 1; k <= 16; ++k) EXPECT_EQ(merged.RecordAtTime(k), k);
 }
 
-TEST(RecordSeries, ALastRecordReadAgainReplacesTheOneCutShort) {
+TEST(RecordSeries, RecordsReadAgainReplaceWhatTheyWere) {
     RecordSeries s({3}, 64);
     s.Add(1, Frame(0, 1));
     s.Add(2, Frame(0.01f, 2));  // cut short by the end of the file
@@ -188,6 +188,12 @@ TEST(RecordSeries, ALastRecordReadAgainReplacesTheOneCutShort) {
     ASSERT_EQ(s.Size(), 3u);
     EXPECT_EQ(s.Low(0, 1), 25);
     EXPECT_EQ(s.RecordCount(), 3);
+    // Record 1 again: the file is read anew from its start.
+    s.Add(1, Frame(0, 7));
+    ASSERT_EQ(s.Size(), 1u);
+    EXPECT_EQ(s.Low(0, 0), 7);
+    EXPECT_EQ(s.RecordCount(), 1);
+    EXPECT_EQ(s.ValueHigh(), 7);
 }
 
 TEST(RecordSeries, ValuesThatAreNotFiniteAreLeftOut) {
