@@ -182,7 +182,8 @@ long long CPlotDock::RecordCount() const {
 }
 
 void CPlotDock::Poll() {
-    if (m_series->Version() != m_drawnVersion) Refresh();
+    // A hidden plot draws nothing; shown again, the next poll catches up.
+    if (isVisible() && m_series->Version() != m_drawnVersion) Refresh();
 }
 
 void CPlotDock::Refresh() {
