@@ -2,10 +2,12 @@
 // again offscreen from the current record and camera: it runs no frame and reads no record.
 #include <GL/gl.h>
 
+#include <QBuffer>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -18,6 +20,7 @@
 #include "view/PinzetView.h"
 #include "view/PrintJob.h"
 #include "view/PrintLayout.h"
+#include "view/PrintToFile.h"
 #include "view/ViewHost.h"
 
 namespace {
@@ -40,17 +43,64 @@ bool PrintPage(CPinzetView* view, QPainter& painter, CPrintInfo& info) {
     const PrintRect fit = FitPictureToPage(viewSize.width(), viewSize.height(),
                                            info.m_rectDraw.width(), info.m_rectDraw.height());
     const PrintRect render = PictureRenderSize(fit, kMaxPictureSide);
-    const QImage picture = view->CurrentPicture(render.width, render.height);
+    QImage picture = view->CurrentPicture(render.width, render.height);
     if (picture.isNull()) return false;
+    if (info.m_pPD && info.m_pPD->colorMode() == QPrinter::GrayScale)
+        picture = picture.convertToFormat(QImage::Format_Grayscale8);
     DrawPictureOnPage(painter, info.m_rectDraw, picture);
     return true;
 }
 
-void ReportPrintFailure(QWidget* parent) {
+void ReportPrintFailure(QWidget* parent,
+                        const QString& headline = QStringLiteral("印刷を開始できませんでした。"),
+                        const QString& detail = QString()) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tactilo"),
-                    QStringLiteral("印刷を開始できませんでした。"), QMessageBox::Ok, parent);
+                    detail.isEmpty() ? headline : headline + QLatin1Char('\n') + detail,
+                    QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("printFailure"));
     box.exec();
+}
+
+// The page drawn into a PDF in memory, then written to path through a checked path; what goes
+// wrong is said, and no partial file is left.
+void PrintToFile(CPinzetView* view, CPrintInfo& info, const QString& path) {
+    QWidget* parent = view->window();
+    const QString cannotStart = QStringLiteral("印刷を開始できませんでした。");
+    QString problem = PrintTargetProblem(path);
+    CheckedPrintFile file(path);
+    if (problem.isEmpty()) problem = file.Open();
+    if (!problem.isEmpty()) {
+        ReportPrintFailure(parent, cannotStart,
+                           QStringLiteral("Cannot print to \"%1\": %2.").arg(path, problem));
+        return;
+    }
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    bool printed = false;
+    {
+        QPdfWriter writer(&pdf);
+        SetUpPdfWriter(writer, *info.m_pPD);
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            ReportPrintFailure(parent);
+            return;
+        }
+        info.m_rectDraw = PrintableArea(writer.pageLayout(), writer.resolution());
+        view->OnBeginPrinting(&painter, &info);
+        printed = PrintPage(view, painter, info);
+        view->OnEndPrinting(&painter, &info);
+        painter.end();
+    }
+    if (!printed) {
+        ReportPrintFailure(parent);
+        return;
+    }
+    const QString why = file.Commit(pdf.data());
+    if (!why.isEmpty())
+        ReportPrintFailure(parent, QStringLiteral("印刷できませんでした。"),
+                           QStringLiteral("Cannot write \"%1\": %2. The page was not saved, and "
+                                          "no partial file was left.")
+                               .arg(path, why));
 }
 
 // The framework's print loop for the view's one page.
@@ -62,6 +112,10 @@ void PrintDocument(CPinzetView* view, bool direct) {
     info.m_bDirect = direct;
     if (!view->OnPreparePrinting(&info)) return;
     info.m_pPD->setDocName(host->DocumentTitle());
+    if (const QString file = PrintOutputFile(info.m_pPD); !file.isEmpty()) {
+        PrintToFile(view, info, file);
+        return;
+    }
     QPainter painter;
     if (!painter.begin(info.m_pPD)) {
         ReportPrintFailure(view->window());
