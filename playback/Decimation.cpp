@@ -7,6 +7,8 @@
 
 namespace {
 
+using Level = RecordSeries::Level;
+
 // A bucket as up to two points in the order they came.
 struct BucketPoints {
     int count = 0;
@@ -14,10 +16,10 @@ struct BucketPoints {
     double y[2];
 };
 
-BucketPoints PointsOf(const RecordSeries& s, std::size_t slot, std::size_t i) {
+BucketPoints PointsOf(const Level& level, std::size_t slot, std::size_t i) {
     BucketPoints p;
-    const float lo = s.Low(slot, i), hi = s.High(slot, i);
-    const double t0 = s.FirstTime(i), t1 = s.LastTime(i);
+    const float lo = level.low[slot][i], hi = level.high[slot][i];
+    const double t0 = level.tFirst[i], t1 = level.tLast[i];
     if (lo > hi || !std::isfinite(t0) || !std::isfinite(t1)) return p;
     if (lo == hi) {
         p.count = 1;
@@ -25,7 +27,7 @@ BucketPoints PointsOf(const RecordSeries& s, std::size_t slot, std::size_t i) {
         p.y[0] = lo;
         return p;
     }
-    const bool lowFirst = s.LowFirst(slot, i);
+    const bool lowFirst = level.lowFirst[slot][i] != 0;
     p.count = 2;
     p.x[0] = t0;
     p.x[1] = t1;
@@ -59,53 +61,48 @@ struct Column {
     }
 };
 
+// Buckets of a level whose times are in order that reach into [t0, t1], and one either side.
+void BucketsInView(const Level& level, double t0, double t1, std::size_t* first,
+                   std::size_t* last) {
+    const auto& tLast = level.tLast;
+    const auto& tFirst = level.tFirst;
+    const std::size_t i =
+        static_cast<std::size_t>(std::lower_bound(tLast.begin(), tLast.end(), t0) - tLast.begin());
+    const std::size_t j = static_cast<std::size_t>(
+        std::upper_bound(tFirst.begin() + static_cast<long>(i), tFirst.end(), t1) - tFirst.begin());
+    *first = i > 0 ? i - 1 : 0;
+    *last = std::min(level.Size(), j + 1);
+}
+
 }  // namespace
 
 Polyline DecimateForDrawing(const RecordSeries& s, std::size_t slot, double t0, double t1,
                             int columns, std::size_t drawAllUpTo) {
     Polyline out;
     if (slot >= s.ValueCount() || s.Size() == 0 || !(t1 > t0) || columns < 1) return out;
+    const Level* level = &s.Fine();
     std::size_t first = 0, last = s.Size();
-    if (s.TimeNonDecreasing()) {
-        // Buckets in view, and one either side.
-        std::size_t i = 0, j = s.Size();
-        {
-            std::size_t lo = 0, hi = s.Size();
-            while (lo < hi) {
-                const std::size_t mid = (lo + hi) / 2;
-                if (s.LastTime(mid) < t0)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            i = lo;
-        }
-        {
-            std::size_t lo = i, hi = s.Size();
-            while (lo < hi) {
-                const std::size_t mid = (lo + hi) / 2;
-                if (s.FirstTime(mid) <= t1)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            j = lo;
-        }
-        first = i > 0 ? i - 1 : 0;
-        last = std::min(s.Size(), j + 1);
-    }
-    const std::size_t points = (last - first) * (s.RecordsPerBucket() > 1 ? 2 : 1);
+    const bool sorted = s.TimeNonDecreasing();
+    if (sorted) BucketsInView(*level, t0, t1, &first, &last);
+    const std::size_t pointsPerBucket = s.RecordsPerBucket() > 1 ? 2 : 1;
+    const std::size_t points = (last - first) * pointsPerBucket;
     if (points <= drawAllUpTo) {
         out.x.reserve(points);
         out.y.reserve(points);
         for (std::size_t i = first; i < last; ++i) {
-            const BucketPoints p = PointsOf(s, slot, i);
+            const BucketPoints p = PointsOf(*level, slot, i);
             for (int k = 0; k < p.count; ++k) {
                 out.x.push_back(p.x[k]);
                 out.y.push_back(p.y[k]);
             }
         }
         return out;
+    }
+    // Where a column spans two coarse buckets or more, those give the same lowest and highest
+    // per column at a fraction of the reading; each lies within half a column of its place.
+    if (sorted && (last - first) >= 2 * RecordSeries::kCoarseFactor * std::size_t(columns)) {
+        level = &s.Coarse();
+        BucketsInView(*level, t0, t1, &first, &last);
     }
     const double perColumn = (t1 - t0) / columns;
     Column column;
@@ -115,7 +112,7 @@ Polyline DecimateForDrawing(const RecordSeries& s, std::size_t slot, double t0, 
     // The current column's time bounds: most points fall into the column of the point before.
     double columnLow = 0, columnHigh = -1;
     for (std::size_t i = first; i < last; ++i) {
-        const BucketPoints p = PointsOf(s, slot, i);
+        const BucketPoints p = PointsOf(*level, slot, i);
         for (int k = 0; k < p.count; ++k) {
             const double x = p.x[k];
             if (!(x >= columnLow && x < columnHigh)) {

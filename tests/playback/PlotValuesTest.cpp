@@ -144,6 +144,48 @@ TEST(RecordSeries, PastTheLimitPairsMergeKeepingEveryPeak) {
     EXPECT_GT(falling.MemoryBytes(), 0u);
 }
 
+TEST(RecordSeries, TheCoarseLevelSumsUpItsBuckets) {
+    // Through merges and a record read again: every coarse bucket is what its fine ones hold.
+    RecordSeries s({3, 4}, 1000);
+    unsigned seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (long long k = 1; k <= 20000; ++k) {
+        SimFrame f = Frame(k * 0.01, float(next() % 1000) - 500, float(next() % 7));
+        if (k % 997 == 0) f.value[4] = std::nanf("");
+        s.Add(k, f);
+        if (k == 300) s.Add(300, Frame(k * 0.01, 4000));  // read again, before any merge
+    }
+    ASSERT_GT(s.RecordsPerBucket(), 1);
+    const RecordSeries::Level& fine = s.Fine();
+    const RecordSeries::Level& coarse = s.Coarse();
+    const std::size_t f = RecordSeries::kCoarseFactor;
+    ASSERT_EQ(coarse.Size(), (fine.Size() + f - 1) / f);
+    for (std::size_t c = 0; c < coarse.Size(); ++c) {
+        const std::size_t a = c * f, b = std::min(fine.Size(), a + f);
+        EXPECT_EQ(coarse.firstRecord[c], fine.firstRecord[a]);
+        EXPECT_EQ(coarse.tFirst[c], fine.tFirst[a]);
+        EXPECT_EQ(coarse.tLast[c], fine.tLast[b - 1]);
+        for (std::size_t slot = 0; slot < 2; ++slot) {
+            float lo = INFINITY, hi = -INFINITY;
+            std::size_t loAt = 0, hiAt = 0;
+            for (std::size_t i = a; i < b; ++i) {
+                if (fine.low[slot][i] < lo) lo = fine.low[slot][i], loAt = i;
+                if (fine.high[slot][i] > hi) hi = fine.high[slot][i], hiAt = i;
+            }
+            EXPECT_EQ(coarse.low[slot][c], lo) << c;
+            EXPECT_EQ(coarse.high[slot][c], hi) << c;
+            if (loAt != hiAt) {
+                EXPECT_EQ(coarse.lowFirst[slot][c] != 0, loAt < hiAt) << c;
+            }
+        }
+    }
+    // The record read again counts with its second values only.
+    EXPECT_EQ(s.ValueHigh(), 4000);
+    float highest = -INFINITY;
+    for (std::size_t i = 0; i < fine.Size(); ++i) highest = std::max(highest, fine.high[0][i]);
+    EXPECT_EQ(highest, 4000);
+}
+
 TEST(RecordSeries, MemoryStaysBoundedForLongRecordings) {
     RecordSeries s({3, 4, 8}, 1024);
     for (long long k = 1; k <= 1000000; ++k) s.Add(k, Frame(k * 1e-3, float(k % 97)));
@@ -230,7 +272,7 @@ TEST(Decimation, ManyPointsBecomeTheLowestAndHighestPerColumn) {
     const int n = 1000000;
     for (int k = 1; k <= n; ++k) {
         float v = float(std::sin(k * 1e-4));
-        if (k == 123457) v = 9;  // one record's peak must survive
+        if (k == 123499) v = 9;  // one record's peak must survive
         if (k == 777777) v = -9;
         s.Add(k, Frame(k * 1e-3, v));
     }
@@ -241,9 +283,10 @@ TEST(Decimation, ManyPointsBecomeTheLowestAndHighestPerColumn) {
     EXPECT_EQ(*std::max_element(line.y.begin(), line.y.end()), 9);
     EXPECT_EQ(*std::min_element(line.y.begin(), line.y.end()), -9);
     for (std::size_t i = 1; i < line.x.size(); ++i) EXPECT_LE(line.x[i - 1], line.x[i]);
-    // The peak is drawn where it happened.
+    // The peak is drawn where it happened, within the coarse bucket that holds it (far less
+    // than a column: 64 records against 2000).
     const auto peak = std::max_element(line.y.begin(), line.y.end()) - line.y.begin();
-    EXPECT_DOUBLE_EQ(line.x[std::size_t(peak)], float(123457 * 1e-3));
+    EXPECT_NEAR(line.x[std::size_t(peak)], 123499 * 1e-3, RecordSeries::kCoarseFactor * 1e-3);
     // Already merged buckets decimate the same way.
     RecordSeries merged({3}, 1024);
     for (int k = 1; k <= n; ++k) merged.Add(k, Frame(k * 1e-3, k == 500000 ? 5.0f : 0.0f));
