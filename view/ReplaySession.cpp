@@ -1,5 +1,6 @@
 #include "view/ReplaySession.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
@@ -8,7 +9,7 @@ namespace {
 constexpr long long kFirstRecords = RecordIndex::kDefaultSpacing;
 
 QString Path() {
-    return QString::fromLocal8Bit(SimFilePath().c_str());
+    return QFile::decodeName(QByteArray::fromStdString(SimFilePath()));
 }
 }  // namespace
 
@@ -28,7 +29,8 @@ ReplaySession::ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClo
         Watch();
     }
     m_cursor.Index().BuildSome(kFirstRecords);
-    GoToStart(start);
+    const std::string told = GoToStart(start, m_cursor, *m_controller);
+    if (!told.empty()) Tell(QString::fromStdString(told));
     BeginIndexing();
 }
 
@@ -43,33 +45,6 @@ void ReplaySession::Tell(const QString& text) {
 void ReplaySession::BeginIndexing() {
     m_cursor.Index().StartBuilding();
     m_poll.start();
-}
-
-void ReplaySession::GoToStart(const ReplayStart& start) {
-    RecordIndex& index = m_cursor.Index();
-    if (start.startRecord) {
-        const long long k = *start.startRecord;
-        while (index.RecordCount() < k && index.BuildSome(k - index.RecordCount()) > 0) {
-        }
-        if (m_controller->SeekTo(k) && m_cursor.Current() < k)
-            Tell(QStringLiteral("There is no record %1: the last one, %2, is shown")
-                     .arg(k)
-                     .arg(m_cursor.Current()));
-    } else if (start.startTime) {
-        // Value 0 need not grow, so the records are read in order up to the first due.
-        const double t = *start.startTime;
-        bool found = false;
-        while (!found) {
-            if (m_cursor.Current() >= m_cursor.Count() && index.BuildSome(kFirstRecords) == 0)
-                break;
-            while (!found && m_cursor.ReadNext()) found = m_cursor.Values().value[0] >= t;
-        }
-        if (m_cursor.Current() > 0) m_controller->SeekTo(m_cursor.Current());
-        if (!found)
-            Tell(QStringLiteral("No record has a time of %1 s or later: the last one is "
-                                "shown")
-                     .arg(t));
-    }
 }
 
 void ReplaySession::Watch() {

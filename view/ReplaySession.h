@@ -4,22 +4,12 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
-#include <optional>
 
 #include "playback/ReplayController.h"
+#include "playback/ReplayStart.h"
 #include "playback/SimFileCursor.h"
 
 class QFileSystemWatcher;
-
-// What a replay starts with.
-struct ReplayStart {
-    ReplaySettings settings;
-    std::optional<long long> startRecord;  // from 1
-    std::optional<double> startTime;       // the first record whose value 0 is this or later
-    bool autoplay = false;
-    // Sees every record the replay's index reads (the plot's values come from that one pass).
-    RecordIndex::RecordCallback onRecordIndexed;
-};
 
 // A replay of the data file: its record index (built on a thread of its own), the cursor on the
 // player's stream, the controller that picks each frame's record, and, when following a file
@@ -70,7 +60,6 @@ signals:
 
 private:
     void BeginIndexing();
-    void GoToStart(const ReplayStart& start);
     void Watch();
     void Tell(const QString& text);
 

@@ -1,7 +1,6 @@
 // The view's side of a replay: the frame routine's read, seeking and stepping.
 #include <QMetaObject>
 
-#include "playback/PlaybackState.h"
 #include "playback/SimFrame.h"
 #include "view/PinzetView.h"
 #include "view/ReplaySession.h"

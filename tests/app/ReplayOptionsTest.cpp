@@ -1,5 +1,6 @@
 // The replay options as a user meets them: nothing new without them; the bar, the data path,
 // the start, autoplay, --until, --quit-at-end, the loop, the rate; keys and text fields.
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -125,6 +126,9 @@ private slots:
         QCOMPARE(frame->dockWidgetArea(bar), Qt::BottomDockWidgetArea);
         QVERIFY(bar->geometry().top() >= view->geometry().bottom());
         QVERIFY(!(bar->features() & QDockWidget::DockWidgetClosable));
+        // The window's first focus is the scrubber, not a panel field: the keys work at once.
+        app_test::Activate(frame);
+        QVERIFY(RunUntil([&] { return QApplication::focusWidget() == bar->Scrubber(); }));
         QVERIFY(WaitIndexed(view));
         QVERIFY(RunUntil([&] { return bar->Scrubber()->maximum() == 50; }));
         QCOMPARE(bar->ReadoutText(), QStringLiteral("record 1 / 50 · t = 0.100 s / 5.000 s"));
@@ -266,6 +270,13 @@ private slots:
         QCOMPARE(bar->RateSelector()->currentText(), QStringLiteral("×2.5"));
         QVERIFY(bar->Rates().contains(2.5));
         QVERIFY(view->Replay()->Controller().Paced());
+        // Playing, the bar shows the rate it played at.
+        QVERIFY(bar->MeasuredRate()->text().isEmpty());
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(RunUntil([&] { return !bar->MeasuredRate()->text().isEmpty(); }));
+        QVERIFY(bar->MeasuredRate()->text().startsWith(QStringLiteral("played ×")));
+        frame->RouteCommand(cmd::kStop);
+        QVERIFY(bar->MeasuredRate()->text().isEmpty());
         bar->RateSelector()->setCurrentIndex(0);
         QVERIFY(!view->Replay()->Controller().Paced());
         bar->RateSelector()->setCurrentText(QStringLiteral("×10"));

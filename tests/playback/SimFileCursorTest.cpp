@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "playback/ReplayStart.h"
 #include "playback/SimFileCursor.h"
 #include "support/ReadingRuleFixtures.h"
 #include "support/WorkDirTest.h"
@@ -42,6 +43,13 @@ void IndexAll(SimFileCursor& cursor) {
 }
 
 class SimFileCursorTest : public WorkDirTest {};
+
+// Starting needs no time.
+class FakeFreeClock : public ReplayClock {
+public:
+    double Now() override { return 0; }
+    void SleepFor(double) override {}
+};
 
 }  // namespace
 
@@ -148,4 +156,62 @@ TEST_F(SimFileCursorTest, ReopeningTheStreamOnAReplacedFileIndexesItAnew) {
     OpenSimFile();
     cursor.Reopened();
     EXPECT_EQ(cursor.Count(), 4);
+}
+
+TEST_F(SimFileCursorTest, TheStartIsTheRecordOrTheFirstOfThatTimeInFileOrder) {
+    // Value 0 goes back once: 0.1 0.2 0.5 0.3 0.6; value 1 is the record's number.
+    std::string text;
+    const double times[] = {0.1, 0.2, 0.5, 0.3, 0.6};
+    for (int k = 1; k <= 5; ++k) {
+        text += std::to_string(times[k - 1]) + " " + std::to_string(k);
+        for (int v = 2; v < kSimFrameValueCount; ++v) text += " 0";
+        text += "\n";
+    }
+    struct Case {
+        const char* what;
+        std::optional<long long> record;
+        std::optional<double> time;
+        float shown;  // value 1 of the record shown; 0: none
+        const char* told;
+    };
+    const Case cases[] = {
+        {"record 3", 3, {}, 3, ""},
+        {"record 5", 5, {}, 5, ""},
+        {"record 9", 9, {}, 5, "There is no record 9: the last one, 5, is shown"},
+        {"time 0.4", {}, 0.4, 3, ""},
+        {"time 0.55", {}, 0.55, 5, ""},
+        {"time 0.3", {}, 0.3, 3, ""},
+        {"time -1", {}, -1.0, 1, ""},
+        {"time 2.5", {}, 2.5, 5, "No record has a time of 2.5 s or later: the last one is shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSimFile(text);
+        g_simFrame = {};
+        OpenSimFile();
+        SimFileCursor cursor(false, 2);
+        FakeFreeClock clock;
+        ReplayController controller(cursor, clock, {});
+        ReplayStart start;
+        start.startRecord = c.record;
+        start.startTime = c.time;
+        EXPECT_EQ(GoToStart(start, cursor, controller), c.told);
+        EXPECT_EQ(g_simFrame.value[1], c.shown);
+        EXPECT_TRUE(controller.SeekPending()) << "the first frame shows it without reading";
+        EXPECT_FALSE(controller.Advance(false).changed);
+        EXPECT_EQ(g_simFrame.value[1], c.shown);
+        CloseSimFile();
+    }
+    // Nothing to start at.
+    WriteSimFile("");
+    OpenSimFile();
+    SimFileCursor cursor(false);
+    FakeFreeClock clock;
+    ReplayController controller(cursor, clock, {});
+    ReplayStart start;
+    start.startRecord = 2;
+    EXPECT_EQ(GoToStart(start, cursor, controller), "There is no record 2");
+    start.startRecord.reset();
+    start.startTime = 1;
+    EXPECT_EQ(GoToStart(start, cursor, controller), "No record has a time of 1 s or later");
 }
