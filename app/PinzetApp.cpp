@@ -14,6 +14,7 @@
 #include "app/FilePrompts.h"
 #include "app/MainFrame.h"
 #include "app/PinzetDoc.h"
+#include "app/PlotDocksSetup.h"
 #include "app/ProfileFile.h"
 #include "app/RecentFileList.h"
 #include "app/ReplaySetup.h"
@@ -59,7 +60,14 @@ bool CPinzetApp::InitInstance() {
     const CommandLineInfo info = ParseCommandLine(m_commandLine);
     if (!info.replay.dataPath.empty()) SetSimFilePath(info.replay.dataPath);
     if (!ProcessShellCommand(info)) return false;
-    if (info.replay.showBar) StartReplay(m_pMainFrame, info.replay);
+    // The docks seek the view, so they come with a replay.
+    const bool docks = !info.plot.chosen.empty() || info.plot.showValues;
+    if (info.replay.showBar || docks) {
+        // The plot's values come from the replay's own pass over the file.
+        const auto series = PlotSeriesFor(info.plot);
+        StartReplay(m_pMainFrame, info.replay, FillFromIndex(series));
+        StartPlotDocks(m_pMainFrame, info.plot, series);
+    }
 
     m_pMainFrame->show();
     m_pMainFrame->UpdateCommandStates();  // the bars' check marks follow them being shown

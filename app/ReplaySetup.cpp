@@ -21,10 +21,13 @@ ReplayStart ReplayStartFrom(const ReplayOptions& options) {
     return start;
 }
 
-void StartReplay(CMainFrame* frame, const ReplayOptions& options) {
+void StartReplay(CMainFrame* frame, const ReplayOptions& options,
+                 RecordIndex::RecordCallback onRecordIndexed) {
     CPinzetView* view = frame->GetActiveView();
     if (view == nullptr) return;
-    view->EnableReplay(ReplayStartFrom(options));
+    ReplayStart start = ReplayStartFrom(options);
+    start.onRecordIndexed = std::move(onRecordIndexed);
+    view->EnableReplay(start);
     auto* bar = new CReplayBar(view, frame);
     frame->addDockWidget(Qt::BottomDockWidgetArea, bar);
     QObject::connect(view, &CPinzetView::ReplayMessage, frame->StatusBar(),

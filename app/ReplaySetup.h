@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/RecordIndex.h"
+
 struct ReplayOptions;
 struct ReplayStart;
 class CMainFrame;
@@ -9,4 +11,6 @@ ReplayStart ReplayStartFrom(const ReplayOptions& options);
 
 // Starts the view's replay and docks the replay bar at the bottom of the main window; its
 // messages go to the status bar, and --quit-at-end closes the window.
-void StartReplay(CMainFrame* frame, const ReplayOptions& options);
+// onRecordIndexed sees every record the replay's index reads.
+void StartReplay(CMainFrame* frame, const ReplayOptions& options,
+                 RecordIndex::RecordCallback onRecordIndexed = nullptr);

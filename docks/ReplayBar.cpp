@@ -1,6 +1,7 @@
 #include "docks/ReplayBar.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -144,6 +145,17 @@ QToolButton* CReplayBar::AddButton(const QString& name, int icon, const QString&
     button->setObjectName(name);
     button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
     button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    widget()->layout()->addWidget(button);
+    return button;
+}
+
+QToolButton* CReplayBar::AddToggle(QAction* action) {
+    auto* button = new QToolButton(widget());
+    button->setObjectName(action->objectName());
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     widget()->layout()->addWidget(button);

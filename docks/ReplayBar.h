@@ -35,6 +35,9 @@ public:
     // Space, Left, Right, Shift+Left, Shift+Right, Home, End.
     static QList<QKeySequence> Keys();
 
+    // A button at the end of the bar for a checkable action, such as showing a dock.
+    QToolButton* AddToggle(QAction* action);
+
 private:
     struct KeyBinding {
         QKeyCombination key;

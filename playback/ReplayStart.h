@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "playback/RecordIndex.h"
 #include "playback/ReplayController.h"
 
 class SimFileCursor;
@@ -13,6 +14,8 @@ struct ReplayStart {
     std::optional<long long> startRecord;  // from 1
     std::optional<double> startTime;       // the first record whose value 0 is this or later
     bool autoplay = false;
+    // Sees every record the replay's index reads (the plot's values come from that one pass).
+    RecordIndex::RecordCallback onRecordIndexed;
 };
 
 // Goes to the start record or time, indexing as far as it needs; the next frame shows it.

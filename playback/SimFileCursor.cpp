@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-SimFileCursor::SimFileCursor(bool follow, long long spacing) : follow_(follow), spacing_(spacing) {
+SimFileCursor::SimFileCursor(bool follow, long long spacing, RecordIndex::RecordCallback onIndexed)
+    : follow_(follow), spacing_(spacing), onIndexed_(std::move(onIndexed)) {
     MakeIndex();
 }
 
@@ -12,6 +13,7 @@ void SimFileCursor::MakeIndex() {
     index_.reset();  // its builder stops before another one reads the file
     index_ = std::make_unique<RecordIndex>(
         SimFilePath(), spacing_, follow_ ? RecordCounting::kCompleteOnly : RecordCounting::kAsRead);
+    if (onIndexed_) index_->SetRecordCallback(onIndexed_);
 }
 
 void SimFileCursor::Reopened() {

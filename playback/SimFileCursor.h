@@ -11,7 +11,10 @@ class SimFileCursor : public RecordCursor {
 public:
     // Following a file still being written counts complete records only, so a record half
     // written is never shown.
-    explicit SimFileCursor(bool follow, long long spacing = RecordIndex::kDefaultSpacing);
+    // onIndexed, if given, sees every record the index reads, each time the file is indexed
+    // anew as well (on the index's building thread).
+    explicit SimFileCursor(bool follow, long long spacing = RecordIndex::kDefaultSpacing,
+                           RecordIndex::RecordCallback onIndexed = nullptr);
 
     RecordIndex& Index() { return *index_; }
     const RecordIndex& Index() const { return *index_; }
@@ -38,6 +41,7 @@ private:
 
     const bool follow_;
     const long long spacing_;
+    const RecordIndex::RecordCallback onIndexed_;
     std::unique_ptr<RecordIndex> index_;
     long long current_ = 0;
 };

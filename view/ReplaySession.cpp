@@ -17,7 +17,7 @@ ReplaySession::ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClo
                              QObject* parent)
     : QObject(parent),
       m_clock(clock ? std::move(clock) : std::make_unique<SteadyReplayClock>()),
-      m_cursor(start.settings.follow),
+      m_cursor(start.settings.follow, RecordIndex::kDefaultSpacing, start.onRecordIndexed),
       m_controller(std::make_unique<ReplayController>(m_cursor, *m_clock, start.settings)),
       m_autoplay(start.autoplay) {
     m_poll.setInterval(kPollIntervalMs);
