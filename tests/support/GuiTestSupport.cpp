@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,9 @@
 #include "playback/PlaybackState.h"
 #include "playback/SimFrame.h"
 #include "view/PinzetView.h"
+
+// Xlib last: its macros clash with Qt's headers.
+#include <X11/Xlib.h>
 
 namespace testing_support {
 
@@ -123,6 +127,12 @@ QImage GrabWindow(QWindow* window) {
 
 void FlushDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void SyncWithWindowSystem() {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        XSync(x11->display(), False);
     QCoreApplication::processEvents();
 }
 

@@ -53,6 +53,9 @@ QImage GrabWindow(QWindow* window);
 
 // Lets widgets released with deleteLater go, and the window system catch up.
 void FlushDeferredDeletes();
+// Makes a round trip to the X server and handles the events it sent before answering (an
+// expose, a configure), so none of them is still on its way.
+void SyncWithWindowSystem();
 
 }  // namespace testing_support
 
