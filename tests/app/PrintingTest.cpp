@@ -108,6 +108,7 @@ private:
         ReleaseCurrent();
         view->Invalidate();
         QVERIFY(RunFrames(1));
+        QVERIFY(SettleView(view));
     }
 
     void CheckPageShowsThePicture(const QImage& page, const QRect& where, const QPrinter* printer) {
@@ -141,6 +142,8 @@ private slots:
     }
     void init() {
         MainWindowFixture::init();
+        // Printing must run no frame: no repaint of the start-up may still be on its way.
+        QVERIFY(SettleView(view));
         pdf = QDir::current().absoluteFilePath("page.pdf");
         QFile::remove(pdf);
         Printer()->setOutputFormat(QPrinter::PdfFormat);

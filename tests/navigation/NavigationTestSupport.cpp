@@ -53,18 +53,7 @@ bool HidePanel(CPinzetView* view) {
 }
 
 bool Settle(CPinzetView* view) {
-    // The wait ends on a pass of the event loop that may itself take a late expose and ask for a
-    // repaint again, and the window system may still be sending one: a repaint painted after the
-    // test has filled the depth buffer would overwrite what the next pick reads. So: a round
-    // trip to the X server, its events handled, and no repaint pending when this returns, twice
-    // over.
-    int quietRounds = 0;
-    for (int round = 0; round < 100 && quietRounds < 2; ++round) {
-        SyncWithWindowSystem();
-        if (!RunUntil([view] { return !view->Surface()->RepaintPending(); })) return false;
-        quietRounds = view->Surface()->RepaintPending() ? 0 : quietRounds + 1;
-    }
-    return quietRounds >= 2;
+    return SettleView(view);
 }
 
 void FillDepth(CPinzetView* view, float depth) {

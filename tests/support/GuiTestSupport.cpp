@@ -14,6 +14,7 @@
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "platform/Display.h"
+#include "platform/GLSurfaceWindow.h"
 #include "playback/PlaybackState.h"
 #include "playback/SimFrame.h"
 #include "view/PinzetView.h"
@@ -128,6 +129,21 @@ QImage GrabWindow(QWindow* window) {
 void FlushDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+bool SettleView(CPinzetView* view) {
+    // The wait ends on a pass of the event loop that may itself take a late expose and ask for a
+    // repaint again, and the window system may still be sending one; painted later, it would be
+    // a frame the test did not ask for (and overwrite a depth buffer the test filled). So: a
+    // round trip to the X server, its events handled, and no repaint pending when this
+    // returns, twice over.
+    int quietRounds = 0;
+    for (int round = 0; round < 100 && quietRounds < 2; ++round) {
+        SyncWithWindowSystem();
+        if (!RunUntil([view] { return !view->Surface()->RepaintPending(); })) return false;
+        quietRounds = view->Surface()->RepaintPending() ? 0 : quietRounds + 1;
+    }
+    return quietRounds >= 2;
 }
 
 void SyncWithWindowSystem() {

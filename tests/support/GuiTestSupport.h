@@ -56,6 +56,9 @@ void FlushDeferredDeletes();
 // Makes a round trip to the X server and handles the events it sent before answering (an
 // expose, a configure), so none of them is still on its way.
 void SyncWithWindowSystem();
+// Runs the event loop until the window system is quiet and no repaint of the view is pending,
+// so a test that counts frames or reads the depth buffer next sees no late repaint.
+bool SettleView(CPinzetView* view);
 
 }  // namespace testing_support
 
