@@ -6,6 +6,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
+#include <clocale>
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
@@ -25,6 +26,10 @@ constexpr int kRecentFileCount = 4;
 }  // namespace
 
 CPinzetApp::CPinzetApp(int& argc, char** argv) : QApplication(argc, argv) {
+    // Qt has just taken the whole locale from the environment. Records are read and the panel's
+    // values written with "." whatever the user's locale, so numbers keep the C rules; names,
+    // messages and character handling keep the user's.
+    std::setlocale(LC_NUMERIC, "C");
     setApplicationName(LoadText(res::kAppName));
     setApplicationVersion(QStringLiteral(TACTILO_VERSION));
     setDesktopFileName(QStringLiteral("tactilo"));
