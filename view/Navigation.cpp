@@ -185,8 +185,7 @@ void CPinzetView::OnLButtonUp(unsigned, Point point) {
 bool CPinzetView::OnMouseWheel(unsigned, short, Point screenPoint) {
     SetRunning(0);
     // The band is drawn in client coordinates; the wheel reports the cursor on the screen.
-    const QPoint client = Surface()->mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
-    DrawRubberBand({client.x(), client.y()});
+    DrawRubberBand(Surface()->ScreenToClient(screenPoint));
     return false;
 }
 

@@ -110,10 +110,9 @@ void CPinzetView::OnSize(int cx, int cy) {
 
 void CPinzetView::OnSurfacePaint() {
     // A size the window system reported before the window could take a context is applied now.
-    const qreal dpr = m_surface->devicePixelRatio();
-    const int cx = static_cast<int>(m_surface->width() * dpr);
-    const int cy = static_cast<int>(m_surface->height() * dpr);
-    if (cx != m_appliedWidth || cy != m_appliedHeight) OnSize(cx, cy);
+    const QSize size = m_surface->DeviceSize();
+    if (size.width() != m_appliedWidth || size.height() != m_appliedHeight)
+        OnSize(size.width(), size.height());
     // The first picture presented on a newly mapped GL window never reaches the screen
     // (seen with Mesa's software path); present the blank background once before it.
     if (!m_surfacePrimed && MakeCurrent(m_hRC, m_surface)) {
