@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DocumentFile.h"
+#include "app/FrameSize.h"
 #include "app/RecentFileList.h"
 #include "res/CommandIds.h"
 #include "res/MainFrameResources.h"
@@ -93,6 +94,27 @@ TEST(PrintLayout, RenderSizeIsCappedOnTheLongerSide) {
         const PrintRect r = PictureRenderSize(c.target, c.maxSide);
         EXPECT_EQ(r.width, c.w) << c.target.width << "x" << c.target.height;
         EXPECT_EQ(r.height, c.h) << c.target.width << "x" << c.target.height;
+    }
+}
+
+TEST(FrameSize, StartsAtItsSizeWhereItFitsAndWithinTheScreenElsewhere) {
+    const QSize wanted(1024, 768);
+    const QSize minimum(300, 200);
+    const struct {
+        QSize available;
+        QSize expected;
+    } cases[] = {
+        {{1280, 994}, {1024, 768}},  // a common desktop, panel taken off
+        {{1024, 768}, {1024, 768}},  // exactly
+        {{800, 600}, {800, 600}},    // a small screen
+        {{640, 512}, {640, 512}},    // 1280 × 1024 scaled by two
+        {{1920, 700}, {1024, 700}},  // wide but short: only the height gives
+        {{200, 100}, {300, 200}},    // never below the window's minimum
+        {{}, {1024, 768}},           // no screen known
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InitialFrameSize(wanted, c.available, minimum), c.expected)
+            << c.available.width() << "x" << c.available.height();
     }
 }
 
