@@ -298,6 +298,10 @@ private slots:
         QTest::newRow("half a row down") << 200.0 << 0.5 << true;
         QTest::newRow("last column") << 799.9 << 10.0 << true;
         QTest::newRow("right of the window") << 800.0 << 10.0 << false;
+        // Truncation would take these onto column 0 and row 0; they lie outside all the same.
+        QTest::newRow("half a column left") << -0.5 << 10.0 << false;
+        QTest::newRow("half a row below") << 200.0 << 400.5 << false;
+        QTest::newRow("far away") << 5000.0 << -3000.0 << false;
     }
     void depthIsReadFromTheRowViewportHeightMinusY() {
         QFETCH(double, x);
