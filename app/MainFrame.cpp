@@ -57,6 +57,8 @@ bool CMainFrame::CreateView() {
     m_pView->SetDocument(m_pDoc);
     m_pView->PreCreateWindow();
     setCentralWidget(m_pView);
+    // The active view has the keyboard whenever the frame is activated.
+    m_pView->setFocus();
     return m_pView->OnCreate() == 0;
 }
 

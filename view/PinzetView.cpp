@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <QEvent>
 #include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -22,6 +23,10 @@ CPinzetView::CPinzetView(QWidget* parent) : QWidget(parent) {
     RequestPixelFormat(m_surface);
     m_container = QWidget::createWindowContainer(m_surface, this);
     m_container->setFocusPolicy(Qt::NoFocus);
+    // The keyboard belongs to the view, as the active view of its frame; a click on the
+    // picture takes it back from a panel's field.
+    setFocusPolicy(Qt::ClickFocus);
+    m_surface->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -122,6 +127,12 @@ void CPinzetView::OnSurfacePaint() {
         ReleaseCurrent();
     }
     OnDraw();
+}
+
+bool CPinzetView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_surface && event->type() == QEvent::MouseButtonPress)
+        setFocus(Qt::MouseFocusReason);
+    return QWidget::eventFilter(watched, event);
 }
 
 CameraPose CPinzetView::Camera() const {

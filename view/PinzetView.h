@@ -128,6 +128,9 @@ public:
     QOpenGLContext* m_hRC = nullptr;
     CPalette* m_pPalette = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void paintEvent(QPaintEvent*) override {}
 
