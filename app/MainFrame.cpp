@@ -175,7 +175,6 @@ void CMainFrame::UpdateRecentFileMenu() {
     CPinzetApp* app = CPinzetApp::Instance();
     CRecentFileList* list = app ? app->RecentFileList() : nullptr;
     if (list == nullptr) return;
-    if (list->DropMissing()) app->SaveStdProfileSettings();
     const int count = list->Count();
     const QString currentDir = QDir::currentPath();
     for (int i = 0; i < static_cast<int>(m_recentFileActions.size()); ++i) {

@@ -199,10 +199,9 @@ TEST_F(RecentFileListTest, KeepsTheLatestFirstWithoutDuplicates) {
     EXPECT_EQ(list.Entries(), QStringList({c, d, b}));
     list.Remove(7);
     EXPECT_EQ(list.Count(), 3);
+    // A file that is gone stays listed: only a failed open takes an entry out.
     QFile::remove(d);
-    EXPECT_TRUE(list.DropMissing());
-    EXPECT_EQ(list.Entries(), QStringList({c, b}));
-    EXPECT_FALSE(list.DropMissing());
+    EXPECT_EQ(list.Entries(), QStringList({c, d, b}));
 }
 
 TEST_F(RecentFileListTest, ReadsOnlyUsableEntriesAndWritesACleanSection) {
@@ -234,11 +233,32 @@ TEST_F(RecentFileListTest, UsableEntries) {
     EXPECT_TRUE(CRecentFileList::IsUsableEntry(file));
     EXPECT_FALSE(CRecentFileList::IsUsableEntry(""));
     EXPECT_FALSE(CRecentFileList::IsUsableEntry("f"));
-    EXPECT_FALSE(CRecentFileList::IsUsableEntry(dir.path()));
-    EXPECT_FALSE(CRecentFileList::IsUsableEntry("/dev/null"));
-    EXPECT_FALSE(CRecentFileList::IsUsableEntry(Path("gone")));
     EXPECT_FALSE(CRecentFileList::IsUsableEntry("/" + QString(5000, 'x')));
     EXPECT_FALSE(CRecentFileList::IsUsableEntry(file + QChar(0)));
+    // What is at the path is for opening it to find out.
+    EXPECT_TRUE(CRecentFileList::IsUsableEntry(Path("gone")));
+    EXPECT_TRUE(CRecentFileList::IsUsableEntry("/media/usb-stick/run.dat"));
+    EXPECT_TRUE(CRecentFileList::IsUsableEntry(dir.path()));
+    EXPECT_TRUE(CRecentFileList::IsUsableEntry("/dev/null"));
+}
+
+TEST_F(RecentFileListTest, EntriesOfFilesNotThereNowAreReadAndWrittenBack) {
+    const QString a = Make("a");
+    const QString away = "/media/usb-stick-not-mounted/run.dat";
+    QSettings settings(Path("profile.ini"), QSettings::IniFormat);
+    settings.beginGroup("Recent File List");
+    settings.setValue("File1", away);
+    settings.setValue("File2", a);
+    settings.setValue("File3", Path("gone"));
+    settings.endGroup();
+    CRecentFileList list(4);
+    list.ReadList(settings);
+    EXPECT_EQ(list.Entries(), QStringList({away, a, Path("gone")}));
+    list.WriteList(settings);
+    settings.sync();
+    QSettings again(Path("profile.ini"), QSettings::IniFormat);
+    EXPECT_EQ(again.value("Recent File List/File1").toString(), away);
+    EXPECT_EQ(again.value("Recent File List/File3").toString(), Path("gone"));
 }
 
 TEST_F(RecentFileListTest, MenuTexts) {
