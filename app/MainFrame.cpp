@@ -275,8 +275,8 @@ void CMainFrame::ShowMenuPrompt(QAction* item) {
 }
 
 void CMainFrame::EndMenuPrompt() {
-    for (QMenu* menu : m_menus)
-        if (menu->isVisible()) return;
+    for (const QPointer<QMenu>& menu : m_menus)
+        if (menu && menu->isVisible()) return;
     if (!m_menuTracking) return;
     m_menuTracking = false;
     m_pPanes->ShowIdle();

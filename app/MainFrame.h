@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <map>
 #include <span>
 #include <vector>
@@ -89,6 +90,6 @@ private:
     // The File menu's recent-file entries; the first one doubles as the greyed placeholder.
     std::vector<QAction*> m_recentFileActions;
     QString m_recentPlaceholder;
-    std::vector<QMenu*> m_menus;
+    std::vector<QPointer<QMenu>> m_menus;
     bool m_menuTracking = false;
 };
