@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "playback/RecordValues.h"
+
 namespace {
 
 enum class Group { kReplay, kExport, kPlot };
@@ -199,7 +201,15 @@ const std::vector<Option>& Options() {
                  items.push_back(item);
                  start = comma + 1;
              }
+             std::optional<std::vector<int>> chosen = ChooseRecordValues(items, nullptr);
+             if (!chosen) {
+                 for (const std::string& item : items)
+                     if (!FindRecordValue(item))
+                         return "value indices 0-20 or names (see --help); '" + item +
+                                "' is neither";
+             }
              i.plot.values = items;
+             i.plot.chosen = *chosen;
              return {};
          }},
         {"values", 0, nullptr, Group::kPlot, "show all values of the current record",
@@ -252,6 +262,24 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
             return "--" + name + " cannot be used with an export";
     }
     return {};
+}
+
+// The names --plot takes, wrapped to the help's width.
+std::string ValueNamesNote() {
+    std::string note, line = "  value names:";
+    std::string names = RecordValueNames();
+    size_t start = 0;
+    while (start < names.size()) {
+        const size_t comma = std::min(names.find(',', start), names.size());
+        const std::string name = names.substr(start, comma - start);
+        if (line.size() + 1 + name.size() > 78) {
+            note += line + "\n";
+            line = "   ";
+        }
+        line += " " + name;
+        start = comma + 1;
+    }
+    return note + line + "\n";
 }
 
 }  // namespace
@@ -376,6 +404,7 @@ std::string HelpText() {
             names.resize(std::max<size_t>(names.size() + 2, 24), ' ');
             text += names + o.help + "\n";
         }
+        if (group == Group::kPlot) text += ValueNamesNote();
     }
     text +=
         "\n"

@@ -38,6 +38,7 @@ struct ExportOptions {
 // The plot and value docks.
 struct PlotOptions {
     std::vector<std::string> values;  // --plot: value indices or the panel's quantity names
+    std::vector<int> chosen;          // the values they name, in order, each once
     bool showValues = false;          // --values
 };
 

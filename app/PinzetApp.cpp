@@ -17,8 +17,10 @@
 #include "app/FrameSize.h"
 #include "app/MainFrame.h"
 #include "app/PinzetDoc.h"
+#include "app/PlotDocksSetup.h"
 #include "app/ProfileFile.h"
 #include "app/RecentFileList.h"
+#include "app/ReplaySetup.h"
 #include "app/ResourceText.h"
 #include "panels/DialogFont.h"
 #include "playback/IdlePump.h"
@@ -67,7 +69,16 @@ bool CPinzetApp::InitInstance() {
     // CPinzetView together: OpenDocumentFile.
 
     const CommandLineInfo info = ParseCommandLine(m_commandLine);
+    if (!info.replay.dataPath.empty()) SetSimFilePath(info.replay.dataPath);
     if (!ProcessShellCommand(info)) return false;
+    // The docks seek the view, so they come with a replay.
+    const bool docks = !info.plot.chosen.empty() || info.plot.showValues;
+    if (info.replay.showBar || docks) {
+        // The plot's values come from the replay's own pass over the file.
+        const auto series = PlotSeriesFor(info.plot);
+        StartReplay(m_pMainFrame, info.replay, FillFromIndex(series));
+        StartPlotDocks(m_pMainFrame, info.plot, series);
+    }
 
     m_pMainFrame->show();
     m_pMainFrame->UpdateCommandStates();  // the bars' check marks follow them being shown

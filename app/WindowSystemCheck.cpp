@@ -117,8 +117,8 @@ WindowSystemVerdict CheckWindowSystem(const WindowSystemRequest& request,
             // Qt would start on it, and the viewer would have no window to show.
             return {1, "tactilo: the " + p.name +
                            " platform has no window system, and tactilo is an interactive viewer "
-                           "that needs one.\nFor work without a display, the export options "
-                           "--export-png, --export-video and --screenshot-to are coming soon.\n"};
+                           "that needs one.\nWithout a display, --export-png, --export-video and "
+                           "--screenshot-to make pictures and videos (see tactilo --help).\n"};
         }
         std::string why;
         const Availability a = Probe(p, request, probes, &why);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/ExportCommand.h"
 #include "app/PinzetApp.h"
 #include "app/WindowSystemCheck.h"
 #include "platform/Display.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", early.error.c_str());
         return 2;
     }
+    // An export draws offscreen: no display, no application object.
+    if (early.exporting.kind != ExportOptions::kNone) return RunExportCommand(early);
 
     PrepareDisplayEnvironment();
     EnsureHomeEnvironment();

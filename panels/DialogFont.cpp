@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -27,12 +26,11 @@ QStringList Chosen(std::span<const char* const> chain, const QStringList& others
     return {family.empty() ? QStringLiteral("sans-serif") : QString::fromStdString(family)};
 }
 
-// Whether the font's own first face, not a fallback, has the glyphs.
+// Whether text in the font shows the glyphs, from its own face or the font system's fallback.
 bool ShowsJapanese(const QFont& font) {
-    const QRawFont raw = QRawFont::fromFont(font);
-    return raw.isValid() &&
-           std::all_of(std::begin(kJapaneseProbe), std::end(kJapaneseProbe),
-                       [&raw](char32_t c) { return raw.supportsCharacter(static_cast<uint>(c)); });
+    const QFontMetrics metrics(font);
+    return std::all_of(std::begin(kJapaneseProbe), std::end(kJapaneseProbe),
+                       [&metrics](char32_t c) { return metrics.inFontUcs4(c); });
 }
 
 }  // namespace
@@ -51,7 +49,9 @@ QFont ValueFont(int cellHeight) {
 
 QFont WithJapaneseGlyphs(const QFont& font) {
     if (ShowsJapanese(font)) return font;
-    const QStringList japanese = DialogFont().families();
+    const QFont gothic = DialogFont();
+    if (!ShowsJapanese(gothic)) return font;  // no font on this desktop has them
+    const QStringList japanese = gothic.families();
     QFont out = font;
     QStringList families = font.families().isEmpty() ? QStringList{font.family()} : font.families();
     if (families.contains(japanese.front())) return font;

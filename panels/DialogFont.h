@@ -15,8 +15,9 @@ QFont DialogFont();
 // a cell (ascent plus descent) of cellHeight pixels.
 QFont ValueFont(int cellHeight);
 
-// font as it is, when it shows Japanese itself; otherwise font with a Japanese family after its
-// own, so Japanese texts show in a Gothic rather than in empty boxes.
+// font as it is where its text shows Japanese (from the font or the desktop's fallback for it);
+// otherwise font with a Japanese family after its own, so Japanese texts show in a Gothic rather
+// than in empty boxes.
 QFont WithJapaneseGlyphs(const QFont& font);
 
 // The base units that lay out a template in this font.

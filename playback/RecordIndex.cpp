@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "playback/FileType.h"
+
 namespace {
 
 // Records per step of the background builder: a few milliseconds, so the count the UI sees
@@ -14,13 +16,12 @@ namespace {
 constexpr long long kBuilderStep = 4096;
 
 FILE* OpenForReading(const std::string& path, struct stat& info, int& error) {
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (f == nullptr) {
-        error = errno != 0 ? errno : ENOENT;
-        return nullptr;
-    }
-    if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    // A pipe or a device would block the builder, or never end: the reader's own open.
+    FileType type = FileType::kMissing;
+    FILE* f = OpenRegularFileForReading(path.c_str(), &error, &type);
+    if (f == nullptr) return nullptr;
+    if (fstat(fileno(f), &info) != 0) {
+        error = errno;
         std::fclose(f);
         return nullptr;
     }

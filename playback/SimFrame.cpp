@@ -20,6 +20,8 @@ FileType g_simFileType = FileType::kMissing;
 constexpr const char* kRecordFormat =
     "%f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f\n";
 
+}  // namespace
+
 // Opens path for reading without ever blocking: a pipe with no writer would block the open, and
 // one whose writer pauses would block every read. Anything but a regular file is refused unread,
 // by what is at the path before the open and by what was opened (the path may change between).
@@ -52,6 +54,7 @@ FILE* OpenRegularFileForReading(const char* path, int* error, FileType* type) {
     return file;
 }
 
+namespace {
 // A function-local static, so the path is there before any other static initialiser asks.
 std::string& PathStorage() {
     static std::string path = kSimFileName;

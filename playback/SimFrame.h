@@ -37,5 +37,11 @@ void CloseSimFile();
 // it was a pipe, a socket or a device and was refused unread; 0 after one that succeeded.
 int SimFileOpenError();
 inline constexpr int kSimFileNotRegular = -1;
+
+enum class FileType;
+// Opens path for reading, never blocking and only if it is a regular file (what is opened is
+// checked, not only the path). Null with *error as SimFileOpenError tells it, and *type what
+// was found there.
+FILE* OpenRegularFileForReading(const char* path, int* error, FileType* type);
 // What to tell the user after a failed open: the path tried and the system's reason.
 std::string SimFileOpenErrorMessage();

@@ -14,6 +14,7 @@
 #include "app/DocumentFile.h"
 #include "app/FrameSize.h"
 #include "app/RecentFileList.h"
+#include "playback/RecordValues.h"
 #include "res/CommandIds.h"
 #include "res/MainFrameResources.h"
 #include "res/Strings.h"
@@ -117,6 +118,11 @@ TEST(CommandLine, RefusesBadValuesAndCombinations) {
         {"--export-png", "d", "--plot", "3"},
         {"--size", "640x480"},
         {"--plot", "3,,4"},
+        {"--plot", "21"},
+        {"--plot", "-1"},
+        {"--plot", "3,speed"},
+        {"--plot", "3.0"},
+        {"--plot", ""},
         {"-x"},
     };
     for (const auto& args : cases) {
@@ -127,6 +133,31 @@ TEST(CommandLine, RefusesBadValuesAndCombinations) {
         EXPECT_FALSE(info.error.empty()) << joined;
         EXPECT_EQ(info.error.find('\n'), std::string::npos) << joined;
     }
+}
+
+TEST(CommandLine, PlotNamesTheValuesByIndexOrName) {
+    const struct {
+        const char* list;
+        std::vector<int> chosen;
+    } cases[] = {
+        {"3,4,8", {3, 4, 8}},
+        {"time,x,y,angle", {0, 1, 2, 3}},
+        {"Xobj,YOBJ,orientation", {1, 2, 3}},  // the Information panel's names, any case
+        {"f1j1,f1j4,f2j1,f2j3", {4, 7, 8, 10}},
+        {"f1l1,f2l3,side,spacing,radius", {11, 17, 18, 19, 20}},
+        {"0,20", {0, 20}},
+        {"3,angle,3", {3}},  // each value once
+    };
+    for (const auto& c : cases) {
+        const CommandLineInfo info = ParseCommandLine(std::vector<std::string>{"--plot", c.list});
+        ASSERT_EQ(info.action, CommandLineInfo::kRun) << c.list << ": " << info.error;
+        EXPECT_EQ(info.plot.chosen, c.chosen) << c.list;
+    }
+    const CommandLineInfo bad = ParseCommandLine(std::vector<std::string>{"--plot", "3,speed"});
+    EXPECT_NE(bad.error.find("'speed'"), std::string::npos) << bad.error;
+    // The help names every value --plot takes.
+    for (int v = 0; v < kSimFrameValueCount; ++v)
+        EXPECT_NE(HelpText().find(std::string(" ") + RecordValue(v).name), std::string::npos) << v;
 }
 
 TEST(CommandLine, QtOptionsAreTakenOutBeforeTheApplicationExists) {

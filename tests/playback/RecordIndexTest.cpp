@@ -2,6 +2,7 @@
 // rule of formatted input, on a large generated file, while building in the background and
 // while the file grows or changes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -231,6 +232,8 @@ TEST_F(RecordIndexTest, UnopenableFileHoldsNoRecords) {
     const Case cases[] = {
         {"missing", [] {}, ENOENT},
         {"a directory", [] { fs::create_directory(kSimFileName); }, EISDIR},
+        // With no writer, opening a pipe the usual way would never return.
+        {"a named pipe", [] { ASSERT_EQ(::mkfifo(kSimFileName, 0600), 0); }, kSimFileNotRegular},
     };
     for (const Case& c : cases) {
         fs::remove_all(kSimFileName);
