@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -43,6 +44,34 @@ TEST(FormatFixed, GrowsWithTheNumberInsteadOfOverflowing) {
     EXPECT_EQ(FormatFixed(-std::numeric_limits<float>::infinity(), 4, 2), "-inf");
     EXPECT_EQ(FormatFixed(std::nanf(""), 3, 1), "nan");
     EXPECT_EQ(FormatFixed(1.5, 8, 2), "    1.50");
+}
+
+TEST(FormatFixed, WritesAPointWhateverTheNumericLocale) {
+    // The program keeps the C rules for numbers; a panel must not depend on that.
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+        << "de_DE.UTF-8 is not generated (scripts/setup.sh generates it)";
+    char reference[32];
+    std::snprintf(reference, sizeof reference, "%4.3f", 2.5);
+    EXPECT_STREQ(reference, "2,500") << "the locale writes a comma";
+    EXPECT_EQ(FormatFixed(2.5, 4, 3), "2.500");
+    EXPECT_EQ(FormatFixed(-12.25f, 3, 1), "-12.2");
+    SimFrame frame = {};
+    frame.value[0] = 2.5f;
+    char buffer[16];
+    const int length = FormatRefreshWrite(frame, 0, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, length), "2.500");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(FormatFixed, ABufferTooSmallGetsTheStartAndTheWholeLength) {
+    SimFrame frame = {};
+    frame.value[0] = 2.5f;
+    char buffer[4];
+    EXPECT_EQ(FormatRefreshWrite(frame, 0, buffer, sizeof buffer), 5);
+    EXPECT_STREQ(buffer, "2.5");
+    EXPECT_EQ(FormatFixed(1.5, 8, 2), "    1.50");
+    EXPECT_EQ(FormatRefreshWrite(frame, 0, buffer, 1), 5);
+    EXPECT_STREQ(buffer, "");
 }
 
 SimFrame DistinctFrame() {

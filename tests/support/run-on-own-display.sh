@@ -13,6 +13,13 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exit 1
 fi
 
+# The screen: 1280 x 1024 at 24 bits unless a test asks for another (a small screen, say).
+screen=${TACTILO_TEST_DISPLAY_SCREEN:-1280x1024x24}
+if ! [[ "$screen" =~ ^[0-9]+x[0-9]+x[0-9]+$ ]]; then
+  echo "run-on-own-display: TACTILO_TEST_DISPLAY_SCREEN must be WIDTHxHEIGHTxDEPTH, not '$screen'" >&2
+  exit 2
+fi
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/tactilo-display.XXXXXX") || exit 1
 server=""
 stop_server() {
@@ -30,7 +37,7 @@ mkfifo "$work/displayfd"
 # -noreset: a server resets when its last client goes and refuses connections meanwhile, and a
 # test may start programs one after another. The server is killed with this script, too, should
 # the script itself be killed (a timeout) before it can stop it.
-setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
   3>"$work/displayfd" </dev/null >"$work/xvfb.log" 2>&1 &
 server=$!
 number=""
