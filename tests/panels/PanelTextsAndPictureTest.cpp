@@ -79,14 +79,15 @@ class PanelTextsAndPictureTest : public QObject {
 
     // Plays the fixture's records one refreshed frame at a time (the first frame opens the panel
     // and fills nothing); after the third record every field gets typed text, which the next
-    // refresh overwrites but in the energy fields.
-    QByteArray PlayRecords() {
+    // refresh overwrites but in the energy fields. Returns the texts after every frame when asked
+    // to read them: reading a field hands its text to its editor, which from then on draws it.
+    QByteArray PlayRecords(bool readTexts) {
         QByteArray texts;
         const int records = ReadFixture("panel-records.dat").count('\n');
         for (int frameNo = 2; frameNo <= records; ++frameNo) {
             View()->Invalidate();
             if (!RunFrames(1)) return "frame " + QByteArray::number(frameNo) + " not drawn";
-            texts += TextsLine(frameNo, panel);
+            if (readTexts) texts += TextsLine(frameNo, panel);
             if (frameNo == 3) {
                 for (int id : InformationExchangeOrder()) QTest::keyClicks(panel->Field(id), "x9");
             }
@@ -115,7 +116,7 @@ private slots:
     }
 
     void everyRefreshWritesTheRecordedTexts() {
-        const QByteArray actual = PlayRecords();
+        const QByteArray actual = PlayRecords(true);
         const QByteArray recorded = ReadFixture("panel-texts.tsv");
         if (actual != recorded) {
             QFile out(QDir(QCoreApplication::applicationDirPath()).filePath("panel-texts.tsv"));
@@ -126,7 +127,7 @@ private slots:
     }
 
     void thePanelLooksAsRecorded() {
-        PlayRecords();
+        PlayRecords(false);
         const QImage recorded(FixturePath("panel-picture.png"));
         const QImage drawn = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QImage onScreen;

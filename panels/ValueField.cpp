@@ -1,0 +1,309 @@
+#include "panels/ValueField.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QValidator>
+#include <algorithm>
+
+#include "panels/FieldScroll.h"
+
+namespace {
+
+// The editor keeps this many pixels between its text area and the text at either side.
+constexpr int kLineMargin = 2;
+
+// A field that does not scroll horizontally takes no text wider than its line.
+class FitsLineValidator : public QValidator {
+public:
+    explicit FitsLineValidator(ValueField* field) : QValidator(field), m_field(field) {}
+
+    State validate(QString& input, int&) const override {
+        // The cursor stands one pixel wide after the last character.
+        const int used = m_field->fontMetrics().horizontalAdvance(input) + 1;
+        return used <= m_field->LineRect().width() ? Acceptable : Invalid;
+    }
+
+private:
+    ValueField* m_field;
+};
+
+// The application's style, less the frame and panel it draws for edit fields: a value field
+// draws its own edge and background, and its text keeps the place the style's frame gives it.
+class PlainEditStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelLineEdit || element == PE_FrameLineEdit) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+QStyle* FieldStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new PlainEditStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+// Events after which the field may still show a text the editor does not hold: none of them
+// reads or edits the text.
+bool LeavesTextAlone(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Polish:
+        case QEvent::PolishRequest:
+        case QEvent::Timer:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::HoverMove:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::LayoutRequest:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+        case QEvent::ChildRemoved:
+        case QEvent::DeferredDelete:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::ActivationChange:
+        case QEvent::ZOrderChange:
+        case QEvent::ToolTip:
+        case QEvent::StatusTip:
+        case QEvent::EnabledChange:
+        case QEvent::ParentChange:
+        case QEvent::ParentAboutToChange:
+        case QEvent::ScreenChangeInternal:
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::ApplicationFontChange:
+        case QEvent::WinIdChange:
+        case QEvent::DynamicPropertyChange:
+        case QEvent::MetaCall:
+            return true;
+        case QEvent::MouseMove:
+            return static_cast<const QMouseEvent*>(event)->buttons() == Qt::NoButton;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+FieldLettering::FieldLettering(const QFont& font) : m_font(font), m_raw(QRawFont::fromFont(font)) {
+    const QFontMetrics metrics(font);
+    m_ascent = metrics.ascent();
+    m_height = metrics.height();
+    if (!m_raw.isValid()) return;
+    for (char c = 0x20; c < 0x7f; ++c) {
+        const QChar character = QLatin1Char(c);
+        quint32 glyph = 0;
+        int count = 1;
+        if (!m_raw.glyphIndexesForChars(&character, 1, &glyph, &count) || count != 1) continue;
+        // The editor centres a line by the font's height only while no glyph reaches past the
+        // font's ascent and descent; a character that does is left to the editor.
+        const QRect box = metrics.boundingRect(character);
+        if (glyph == 0 || box.top() < -m_ascent || box.top() + box.height() > metrics.descent())
+            continue;
+        m_glyphs[static_cast<unsigned char>(c)] = glyph;
+    }
+}
+
+bool FieldLettering::Layout(std::string_view text, quint32* glyphs, QPointF* positions,
+                            int capacity, int* width) const {
+    const int count = static_cast<int>(text.size());
+    if (count > capacity) return false;
+    for (int i = 0; i < count; ++i) {
+        const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+        if (c >= m_glyphs.size() || m_glyphs[c] == 0) return false;
+        glyphs[i] = m_glyphs[c];
+    }
+    if (count > 0 &&
+        !m_raw.advancesForGlyphIndexes(glyphs, positions, count, QRawFont::KernedAdvances))
+        return false;
+    // The advances become pen positions in place.
+    qreal x = 0;
+    for (int i = 0; i < count; ++i) {
+        const qreal advance = positions[i].x();
+        positions[i] = QPointF(x, 0);
+        x += advance;
+    }
+    *width = qRound(x);
+    return true;
+}
+
+ValueField::ValueField(FieldKind kind, QWidget* parent) : QLineEdit(parent), m_kind(kind) {
+    setStyle(FieldStyle());
+    if (!ScrollsHorizontally()) setValidator(new FitsLineValidator(this));
+}
+
+void ValueField::SetLettering(const FieldLettering* lettering) {
+    SyncEditor();
+    m_lettering = lettering;
+    if (lettering) m_run.setRawFont(lettering->RawFont());
+    m_lineRectValid = false;
+}
+
+QRect ValueField::LineRect() const {
+    if (!m_lineRectValid) {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QRect area = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                               .marginsRemoved(textMargins());
+        const int lineHeight = m_lettering ? m_lettering->Height() : fontMetrics().height();
+        const int top = area.y() + (area.height() - lineHeight + 1) / 2;
+        m_lineRect = QRect(area.x() + kLineMargin, top, area.width() - 2 * kLineMargin, lineHeight);
+        m_lineRectValid = true;
+    }
+    return m_lineRect;
+}
+
+ValueField::Write ValueField::WriteText(std::string_view text) {
+    // Assistive tools read the editor's text.
+    const bool accessible = QAccessible::isActive();
+    if (accessible) SyncEditor();
+    if (m_ownText) {
+        if (text == std::string_view(m_ownChars.data(), static_cast<std::size_t>(m_ownLength)))
+            return Write::kUnchanged;
+    } else if (QLineEdit::text() == QLatin1StringView(text.data(), qsizetype(text.size()))) {
+        return Write::kUnchanged;
+    }
+    int width = 0;
+    const bool drawsItself =
+        m_lettering && !accessible && !hasFocus() &&
+        m_lettering->Layout(text, m_glyphs.data(), m_positions.data(), kMaxOwnText, &width);
+    if (!drawsItself) {
+        m_ownText = false;
+        m_needsPresenting = false;
+        setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+        return Write::kWrittenToEditor;
+    }
+    std::copy(text.begin(), text.end(), m_ownChars.begin());
+    m_ownLength = static_cast<int>(text.size());
+    m_run.setRawData(m_glyphs.data(), m_positions.data(), m_ownLength);
+    // A text as wide as the one before stands where that one stood.
+    if (!m_ownText || width != m_textWidth) {
+        m_scroll = ScrollForTextEnd(width, LineRect().width(), m_scroll);
+        m_textWidth = width;
+    }
+    m_ownText = true;
+    m_needsPresenting = true;
+    return Write::kDrawnByField;
+}
+
+void ValueField::SyncEditor() {
+    if (!m_ownText) return;
+    m_ownText = false;
+    m_needsPresenting = false;
+    setText(QString::fromLatin1(m_ownChars.data(), m_ownLength));
+}
+
+void ValueField::MarkPresented() {
+    m_needsPresenting = false;
+    m_presentedPastToolkit = true;
+}
+
+void ValueField::RepaintIfPresented() {
+    if (m_presentedPastToolkit) update();
+}
+
+void ValueField::DrawOwnPicture(QPainter& painter) const {
+    const int edge = EdgeWidth();
+    painter.fillRect(rect().adjusted(edge, edge, -edge, -edge), palette().color(QPalette::Base));
+    if (m_ownText && m_ownLength > 0 && m_lettering) {
+        const QColor& text = palette().color(QPalette::Text);
+        if (m_textPen.color() != text) m_textPen.setColor(text);
+        painter.setPen(m_textPen);
+        // Drawn whole: the edge drawn over it covers what a clip to the text area would cut.
+        const QRect line = LineRect();
+        painter.drawGlyphRun(QPointF(line.x() - m_scroll, line.y() + m_lettering->Ascent()), m_run);
+    }
+    DrawEdge(painter);
+}
+
+void ValueField::DrawEdge(QPainter& painter) const {
+    const QPalette& colours = palette();
+    const int w = width();
+    const int h = height();
+    const auto line = [&](int x, int y, int lw, int lh, QPalette::ColorRole role) {
+        painter.fillRect(QRect(x, y, lw, lh), colours.color(role));
+    };
+    if (m_kind == FieldKind::SunkenEdit) {
+        // A client edge: shadow over dark shadow at the top and left, light over the 3D light
+        // at the bottom and right.
+        line(0, 0, w - 1, 1, QPalette::Dark);
+        line(0, 0, 1, h - 1, QPalette::Dark);
+        line(0, h - 1, w, 1, QPalette::Light);
+        line(w - 1, 0, 1, h, QPalette::Light);
+        line(1, 1, w - 3, 1, QPalette::Shadow);
+        line(1, 1, 1, h - 3, QPalette::Shadow);
+        line(1, h - 2, w - 2, 1, QPalette::Midlight);
+        line(w - 2, 1, 1, h - 2, QPalette::Midlight);
+    } else {
+        line(0, 0, w, 1, QPalette::Mid);
+        line(0, h - 1, w, 1, QPalette::Mid);
+        line(0, 0, 1, h, QPalette::Mid);
+        line(w - 1, 0, 1, h, QPalette::Mid);
+    }
+}
+
+bool ValueField::event(QEvent* event) {
+    if (m_ownText && !LeavesTextAlone(event)) SyncEditor();
+    return QLineEdit::event(event);
+}
+
+void ValueField::paintEvent(QPaintEvent* event) {
+    m_needsPresenting = false;
+    m_presentedPastToolkit = false;
+    if (m_ownText) {
+        QPainter painter(this);
+        DrawOwnPicture(painter);
+        return;
+    }
+    {
+        QPainter painter(this);
+        const int edge = EdgeWidth();
+        painter.fillRect(rect().adjusted(edge, edge, -edge, -edge),
+                         palette().color(QPalette::Base));
+    }
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    DrawEdge(painter);
+}
+
+void ValueField::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_lineRectValid = false;
+        // Another font than the lettering's: the editor draws every text from now on.
+        if (m_lettering && font() != m_lettering->Font()) {
+            SyncEditor();
+            m_lettering = nullptr;
+        }
+    }
+    QLineEdit::changeEvent(event);
+}
+
+void ValueField::resizeEvent(QResizeEvent* event) {
+    m_lineRectValid = false;
+    if (m_ownText) m_scroll = ScrollForTextEnd(m_textWidth, LineRect().width(), m_scroll);
+    QLineEdit::resizeEvent(event);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QGlyphRun>
+#include <QLineEdit>
+#include <QPen>
+#include <QRawFont>
+#include <array>
+#include <string_view>
+
+#include "panels/InformationTemplate.h"
+
+class QPainter;
+
+// The glyphs a value field draws a written text with by itself: printable ASCII in the field's
+// font, laid out (kerned) as the font lays them out, each within the font's ascent and descent.
+class FieldLettering {
+public:
+    explicit FieldLettering(const QFont& font);
+
+    // The glyphs of text and their pen positions from 0, and the text's width in pixels; false
+    // when the text is longer than capacity or has a character without such a glyph.
+    bool Layout(std::string_view text, quint32* glyphs, QPointF* positions, int capacity,
+                int* width) const;
+
+    const QFont& Font() const { return m_font; }
+    const QRawFont& RawFont() const { return m_raw; }
+    int Ascent() const { return m_ascent; }
+    int Height() const { return m_height; }
+
+private:
+    QFont m_font;
+    QRawFont m_raw;
+    std::array<quint32, 128> m_glyphs{};  // 0: the character is left to the editor
+    int m_ascent = 0;
+    int m_height = 0;
+};
+
+// A value field of a dialog template: a single-line edit field with the plain edge of its kind,
+// a thin border or, for a field that does not scroll horizontally, a sunken client edge.
+//
+// A text written by the program (WriteText) is laid out and drawn by the field itself as long as
+// nobody edits the field: the editor's own layout, undo state and repaint would cost more than
+// the whole frame that writes it. The editor takes that text as soon as anything reads or edits
+// the field (SyncEditor), so typing, selecting and text() behave as in any edit field.
+class ValueField : public QLineEdit {
+    Q_OBJECT
+public:
+    static constexpr int kMaxOwnText = 64;
+
+    ValueField(FieldKind kind, QWidget* parent);
+
+    FieldKind Kind() const { return m_kind; }
+    // True for the kinds whose text scrolls when it is longer than the field; the others take no
+    // more text than fits.
+    bool ScrollsHorizontally() const { return m_kind != FieldKind::SunkenEdit; }
+    // Pixels of the edge on each side.
+    int EdgeWidth() const { return m_kind == FieldKind::SunkenEdit ? 2 : 1; }
+
+    // The lettering the field draws written texts with, in the field's font; without one every
+    // text goes to the editor.
+    void SetLettering(const FieldLettering* lettering);
+
+    enum class Write { kUnchanged, kDrawnByField, kWrittenToEditor };
+    // Makes text the field's text, as setText does; kUnchanged when the field shows it already.
+    Write WriteText(std::string_view text);
+    // The field drew a text of its own that its widget has not painted yet.
+    bool NeedsPresenting() const { return m_needsPresenting; }
+    // Draws the field as it shows now, with painter's origin at the field's top left.
+    void DrawOwnPicture(QPainter& painter) const;
+    // The field's picture went onto the screen past the toolkit, which still holds an older one.
+    void MarkPresented();
+    // Has the widget painted again if the toolkit holds an older picture than the screen showed,
+    // as when the window system asks for the window again.
+    void RepaintIfPresented();
+    // The editor takes the text the field shows.
+    void SyncEditor();
+    bool DrawsOwnText() const { return m_ownText; }
+
+    // The room the editor gives the text: its text area less the margins it keeps at the sides,
+    // as high as a line of the field's font.
+    QRect LineRect() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void DrawEdge(QPainter& painter) const;
+
+    FieldKind m_kind;
+    const FieldLettering* m_lettering = nullptr;
+    mutable QRect m_lineRect;
+    mutable bool m_lineRectValid = false;  // worked out for the field's size, style and font
+    mutable QPen m_textPen;
+
+    bool m_ownText = false;
+    bool m_needsPresenting = false;
+    bool m_presentedPastToolkit = false;
+    std::array<char, kMaxOwnText> m_ownChars{};
+    int m_ownLength = 0;
+    std::array<quint32, kMaxOwnText> m_glyphs{};
+    std::array<QPointF, kMaxOwnText> m_positions{};
+    QGlyphRun m_run;
+    int m_textWidth = -1;
+    int m_scroll = 0;
+};
