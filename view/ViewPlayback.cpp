@@ -31,9 +31,14 @@ void CPinzetView::OnDraw() {
     if (m_destroyed) return;
     m_surface->ValidateRepaint();
     if (!MakeCurrent(m_hRC, m_surface)) return;
+    const unsigned long framesBefore = m_framesDrawn;
     NavigationStep();
     SwapBuffers(m_hRC, m_surface);
     ReleaseCurrent();
+    // The pause follows the swap: for its whole length the screen shows the picture and the
+    // panel's fields of the same record. A pass that drew no frame (a zoom reset) has none.
+    if (m_framesDrawn != framesBefore && g_playback.frameDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_playback.frameDelayMs));
 }
 
 void CPinzetView::RenderFrame() {
@@ -59,13 +64,12 @@ void CPinzetView::RenderFrame() {
         OnInformationDialog();
     else if (m_pInfoDlg != nullptr && m_pInfoDlg->m_bOpen) {
         m_pInfoDlg->RefreshFields();
-        // Painted here, before the swap, rather than on the event loop's next pass after it:
-        // then the panel's paint does not wait behind the new picture on its way to the screen.
+        // Put on screen here, before the swap, rather than on the event loop's next pass after
+        // it: the fields and the picture of this record arrive together, before the pause.
         m_pInfoDlg->PaintChangedFields();
     }
 
-    if (g_playback.frameDelayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(g_playback.frameDelayMs));
+    // The frame's pause runs in the paint routine, after the swap.
     m_bFirstFrame = 0;
     ++m_framesDrawn;
 }
