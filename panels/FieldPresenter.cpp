@@ -10,14 +10,12 @@ FieldPresenter::FieldPresenter(QWidget* panel) : m_panel(panel) {}
 
 FieldPresenter::~FieldPresenter() = default;
 
-bool FieldPresenter::PrepareScratch(int width, int height, int ratio) {
-    if (m_scratch.width() >= width && m_scratch.height() >= height &&
-        m_scratch.devicePixelRatio() == ratio && m_painter.isActive())
+bool FieldPresenter::PrepareScratch(int width, int height) {
+    if (m_scratch.width() >= width && m_scratch.height() >= height && m_painter.isActive())
         return true;
     if (m_painter.isActive()) m_painter.end();
     m_scratch = QImage(std::max(width, m_scratch.width()), std::max(height, m_scratch.height()),
                        QImage::Format_RGB32);
-    m_scratch.setDevicePixelRatio(ratio);
     m_block.resize(static_cast<std::size_t>(m_scratch.width()) * m_scratch.height());
     return m_painter.begin(&m_scratch);
 }
@@ -25,25 +23,24 @@ bool FieldPresenter::PrepareScratch(int width, int height, int ratio) {
 bool FieldPresenter::Present(ValueField& field) {
     // What is not on screen is painted when it is shown.
     if (!field.isVisible()) return true;
-    const qreal ratio = m_panel->devicePixelRatioF();
-    const int scale = static_cast<int>(ratio);
-    if (scale < 1 || scale != ratio) return false;
+    // Pixels of the picture are pixels of the window.
+    if (m_panel->devicePixelRatioF() != 1.0) return false;
     const unsigned long window = m_panel->internalWinId();
     if (window == 0) return false;
     if (!m_window || m_window->Window() != window)
         m_window = std::make_unique<WindowPixels>(window);
     if (!m_window->IsValid()) return false;
 
-    const int width = field.width() * scale;
-    const int height = field.height() * scale;
-    if (!PrepareScratch(width, height, scale)) return false;
+    const int width = field.width();
+    const int height = field.height();
+    if (!PrepareScratch(width, height)) return false;
     field.DrawOwnPicture(m_painter);
     // The block goes out row after row without gaps.
     for (int y = 0; y < height; ++y) {
         std::memcpy(&m_block[static_cast<std::size_t>(y) * width], m_scratch.constScanLine(y),
                     static_cast<std::size_t>(width) * sizeof(std::uint32_t));
     }
-    const QPoint at = field.mapTo(m_panel, QPoint(0, 0)) * scale;
+    const QPoint at = field.mapTo(m_panel, QPoint(0, 0));
     if (!m_window->Put(m_block.data(), at.x(), at.y(), width, height)) return false;
     field.MarkPresented();
     m_put = true;

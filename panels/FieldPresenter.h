@@ -22,13 +22,13 @@ public:
     FieldPresenter& operator=(const FieldPresenter&) = delete;
 
     // Puts field's picture onto the screen; false when it cannot be put this way (no X display,
-    // a display pixel ratio that is not whole, ...): the field must be repainted as usual then.
+    // a scaled display, ...): the field must be repainted as usual then.
     bool Present(ValueField& field);
     // Sends what was put to the display.
     void Flush();
 
 private:
-    bool PrepareScratch(int width, int height, int ratio);
+    bool PrepareScratch(int width, int height);
 
     QWidget* m_panel;
     std::unique_ptr<WindowPixels> m_window;

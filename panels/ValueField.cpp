@@ -187,9 +187,11 @@ ValueField::Write ValueField::WriteText(std::string_view text) {
     } else if (QLineEdit::text() == QLatin1StringView(text.data(), qsizetype(text.size()))) {
         return Write::kUnchanged;
     }
+    // The field lays out and draws a text as its editor would, to the pixel, on a display of one
+    // device pixel a pixel; on a scaled display every text goes to the editor.
     int width = 0;
     const bool drawsItself =
-        m_lettering && !accessible && !hasFocus() &&
+        m_lettering && !accessible && !hasFocus() && devicePixelRatioF() == 1.0 &&
         m_lettering->Layout(text, m_glyphs.data(), m_positions.data(), kMaxOwnText, &width);
     if (!drawsItself) {
         m_ownText = false;

@@ -275,9 +275,13 @@ void EnergyDlgTest::fieldsAreBuiltAsTheirTemplateKinds() {
         // dark above and left, light below and right, round a sunken one.
         const QImage edge = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPalette& colours = field->palette();
-        const auto colourAt = [&](int x, int y) { return edge.pixel(x, y); };
+        // Pixels of the field, however many pixels of the display each one covers.
+        const qreal scale = edge.devicePixelRatio();
+        const auto colourAt = [&](int x, int y) {
+            return edge.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale));
+        };
         const auto role = [&](QPalette::ColorRole r) { return colours.color(r).rgb(); };
-        const int w = edge.width(), h = edge.height();
+        const int w = field->width(), h = field->height();
         if (sunken) {
             QCOMPARE(colourAt(0, h / 2), role(QPalette::Dark));
             QCOMPARE(colourAt(w / 2, 0), role(QPalette::Dark));

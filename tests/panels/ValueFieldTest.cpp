@@ -77,7 +77,8 @@ private slots:
         for (const char* text : texts) {
             QVERIFY(own->WriteText(text) != ValueField::Write::kUnchanged);
             QCOMPARE(editor->WriteText(text), ValueField::Write::kWrittenToEditor);
-            QVERIFY(own->DrawsOwnText());
+            // On a scaled display the editor draws every text.
+            QCOMPARE(own->DrawsOwnText(), own->devicePixelRatioF() == 1.0);
             const QImage drawn = Picture(own);
             const QImage edited = Picture(editor);
             if (drawn != edited) {
@@ -91,6 +92,7 @@ private slots:
 
     void theEditorTakesTheShownTextOnceTheFieldIsEdited() {
         ValueField* field = MakeField(FieldKind::Edit, QSize(60, 26), true);
+        if (field->devicePixelRatioF() != 1.0) QSKIP("the editor draws every text on this display");
         QCOMPARE(field->WriteText("12.5"), ValueField::Write::kDrawnByField);
         QVERIFY(field->DrawsOwnText());
         QTest::keyClick(field, Qt::Key_Backspace);
