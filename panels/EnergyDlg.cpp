@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QWindow>
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -136,14 +137,23 @@ bool CEnergyDlg::DestroyWindow() {
 void CEnergyDlg::RefreshFields() {
     // The longest text a float can give, -3.4e38 with three decimals, has 44 characters.
     char buffer[64];
+    const bool fieldsDrawThemselves = ValueField::DrawingItselfAllowedOn(*this);
     for (int i = 0; i < kRefreshWriteCount; ++i) {
-        ValueField* field = m_refreshTargets[static_cast<std::size_t>(i)];
+        const auto slot = static_cast<std::size_t>(i);
+        ValueField* field = m_refreshTargets[slot];
         if (field == nullptr) continue;
+        const int index = RefreshWriteValueIndex(i);
+        const float value = index >= 0 ? g_simFrame.value[index] : 0.0f;
+        // A field still showing the text it drew for the same value (bit for bit) would show the
+        // same text again: nobody has typed into it, or it would have handed over to its editor.
+        if (m_showsValue[slot] && field->DrawsOwnText() &&
+            std::memcmp(&value, &m_shownValues[slot], sizeof value) == 0)
+            continue;
         const int length = FormatRefreshWrite(g_simFrame, i, buffer, sizeof buffer);
         const std::string_view fresh(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
         // A field that already shows this text would look the same after writing it; only a
         // changed text (a new value, or what a user typed) is written, which keeps frames cheap.
-        switch (field->WriteText(fresh)) {
+        switch (field->WriteText(fresh, fieldsDrawThemselves)) {
             case ValueField::Write::kUnchanged:
                 break;
             case ValueField::Write::kDrawnByField:
@@ -154,6 +164,8 @@ void CEnergyDlg::RefreshFields() {
                 m_editorsWritten = true;
                 break;
         }
+        m_showsValue[slot] = field->DrawsOwnText();
+        m_shownValues[slot] = value;
     }
 }
 
@@ -168,7 +180,8 @@ void CEnergyDlg::PaintChangedFields() {
             waitForToolkit = true;
         }
     }
-    m_presenter->Flush();
+    // What was put goes to the display with the next request that must reach it at once, the
+    // frame's buffer swap, or at the latest on the event loop's next pass.
     // Fields the toolkit paints wait as one update request of the top-level window; handling it
     // now paints and presents exactly what the event loop would have painted a moment later.
     if (waitForToolkit) QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);

@@ -1,6 +1,7 @@
 #include "panels/FieldPresenter.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 
 #include "panels/ValueField.h"
@@ -20,6 +21,15 @@ bool FieldPresenter::PrepareScratch(int width, int height) {
     return m_painter.begin(&m_scratch);
 }
 
+FieldPresenter::Shown& FieldPresenter::ShownOf(const ValueField& field) {
+    for (Shown& shown : m_shown) {
+        if (shown.field == &field) return shown;
+    }
+    m_shown.push_back({});
+    m_shown.back().field = &field;
+    return m_shown.back();
+}
+
 bool FieldPresenter::Present(ValueField& field) {
     // What is not on screen is painted when it is shown.
     if (!field.isVisible()) return true;
@@ -34,21 +44,51 @@ bool FieldPresenter::Present(ValueField& field) {
     const int width = field.width();
     const int height = field.height();
     if (!PrepareScratch(width, height)) return false;
-    field.DrawOwnPicture(m_painter);
-    // The block goes out row after row without gaps.
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(&m_block[static_cast<std::size_t>(y) * width], m_scratch.constScanLine(y),
-                    static_cast<std::size_t>(width) * sizeof(std::uint32_t));
-    }
-    const QPoint at = field.mapTo(m_panel, QPoint(0, 0));
-    if (!m_window->Put(m_block.data(), at.x(), at.y(), width, height)) return false;
-    field.MarkPresented();
-    m_put = true;
-    return true;
-}
+    field.DrawOwnPicture(m_painter, &m_scratch);
 
-void FieldPresenter::Flush() {
-    if (!m_put) return;
-    m_put = false;
-    m_window->Flush();
+    // The rows and columns that differ from what the screen shows; all of them when the toolkit
+    // has painted the field since, or it has not been put yet.
+    Shown& shown = ShownOf(field);
+    const auto rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+    const bool known = shown.toolkitPaints == field.ToolkitPaints() && shown.width == width &&
+                       shown.height == height && !shown.pixels.empty();
+    if (!known) {
+        shown.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        shown.width = width;
+        shown.height = height;
+        shown.toolkitPaints = field.ToolkitPaints();
+    }
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(m_scratch.constScanLine(y));
+        std::uint32_t* seen = &shown.pixels[static_cast<std::size_t>(y) * width];
+        if (known && std::memcmp(row, seen, rowBytes) == 0) continue;
+        int first = 0, last = width - 1;
+        if (known) {
+            while (row[first] == seen[first]) ++first;
+            while (row[last] == seen[last]) --last;
+        }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+        std::memcpy(seen, row, rowBytes);
+    }
+    field.MarkPresented();
+    if (bottom < 0) return true;  // the screen shows this picture already
+
+    // The block goes out row after row without gaps.
+    const int blockWidth = right - left + 1;
+    const int blockHeight = bottom - top + 1;
+    for (int y = 0; y < blockHeight; ++y) {
+        std::memcpy(&m_block[static_cast<std::size_t>(y) * blockWidth],
+                    &shown.pixels[static_cast<std::size_t>(top + y) * width + left],
+                    static_cast<std::size_t>(blockWidth) * sizeof(std::uint32_t));
+    }
+    const QPoint at = field.mapTo(m_panel, QPoint(left, top));
+    if (!m_window->Put(m_block.data(), at.x(), at.y(), blockWidth, blockHeight)) {
+        shown.pixels.clear();  // not put after all
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,9 @@
 #include "panels/InformationTexts.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "panels/InformationTemplate.h"
@@ -74,11 +77,40 @@ int RefreshWriteFieldId(int i) {
     return kRefreshOrder[i].id;
 }
 
+int RefreshWriteValueIndex(int i) {
+    return kRefreshOrder[i].index;
+}
+
 int FormatRefreshWrite(const SimFrame& frame, int i, char* buf, int size) {
     const FieldSource& s = kRefreshOrder[i];
-    const int length = s.index >= 0
-                           ? std::snprintf(buf, static_cast<std::size_t>(size), "%*.*f", s.width,
-                                           s.precision, static_cast<double>(frame.value[s.index]))
-                           : std::snprintf(buf, static_cast<std::size_t>(size), "%s", s.text);
-    return length < 0 ? 0 : length;
+    // printf's "%<width>.<precision>f" without printf: the standard conversion gives exactly its
+    // digits, in the "C" locale, at a fraction of its cost in every frame.
+    char text[128];
+    int length = 0;
+    if (s.index < 0) {
+        length = static_cast<int>(std::strlen(s.text));
+        std::memcpy(text, s.text, static_cast<std::size_t>(length));
+    } else {
+        const auto [end, error] =
+            std::to_chars(text, text + sizeof text, static_cast<double>(frame.value[s.index]),
+                          std::chars_format::fixed, s.precision);
+        if (error != std::errc{}) {
+            const std::string fallback = FormatFixed(frame.value[s.index], s.width, s.precision);
+            return std::snprintf(buf, static_cast<std::size_t>(size), "%s", fallback.c_str());
+        }
+        length = static_cast<int>(end - text);
+        // Right-aligned in the width, as printf pads.
+        if (length < s.width) {
+            const int pad = s.width - length;
+            std::memmove(text + pad, text, static_cast<std::size_t>(length));
+            std::memset(text, ' ', static_cast<std::size_t>(pad));
+            length = s.width;
+        }
+    }
+    if (size > 0) {
+        const int kept = std::min(length, size - 1);
+        std::memcpy(buf, text, static_cast<std::size_t>(kept));
+        buf[kept] = '\0';
+    }
+    return length;
 }

@@ -108,13 +108,22 @@ bool LeavesTextAlone(const QEvent* event) {
 
 }  // namespace
 
-FieldLettering::FieldLettering(const QFont& font) : m_font(font), m_raw(QRawFont::fromFont(font)) {
+namespace {
+constexpr std::int16_t kUnknownKerning = INT16_MIN;
+
+int Sixtyfourths(qreal pixels) {
+    return qRound(pixels * 64);
+}
+}  // namespace
+
+FieldLettering::FieldLettering(const QFont& font)
+    : m_font(font), m_raw(QRawFont::fromFont(font)), m_kerning(kCount * kCount, kUnknownKerning) {
     const QFontMetrics metrics(font);
     m_ascent = metrics.ascent();
     m_height = metrics.height();
     if (!m_raw.isValid()) return;
-    for (char c = 0x20; c < 0x7f; ++c) {
-        const QChar character = QLatin1Char(c);
+    for (int c = 0; c < kCount; ++c) {
+        const QChar character = QLatin1Char(static_cast<char>(kFirst + c));
         quint32 glyph = 0;
         int count = 1;
         if (!m_raw.glyphIndexesForChars(&character, 1, &glyph, &count) || count != 1) continue;
@@ -123,30 +132,44 @@ FieldLettering::FieldLettering(const QFont& font) : m_font(font), m_raw(QRawFont
         const QRect box = metrics.boundingRect(character);
         if (glyph == 0 || box.top() < -m_ascent || box.top() + box.height() > metrics.descent())
             continue;
-        m_glyphs[static_cast<unsigned char>(c)] = glyph;
+        QPointF advance;
+        if (!m_raw.advancesForGlyphIndexes(&glyph, &advance, 1)) continue;
+        m_glyphs[static_cast<std::size_t>(c)] = glyph;
+        m_advances[static_cast<std::size_t>(c)] = Sixtyfourths(advance.x());
     }
+}
+
+int FieldLettering::KernedAdvance(int a, int b) const {
+    std::int16_t& kerning = m_kerning[static_cast<std::size_t>(a * kCount + b)];
+    if (kerning == kUnknownKerning) {
+        // The font's kerning of a pair is what its layout adds to the first one's advance.
+        const quint32 pair[2] = {m_glyphs[static_cast<std::size_t>(a)],
+                                 m_glyphs[static_cast<std::size_t>(b)]};
+        QPointF advances[2];
+        const bool kerned =
+            m_raw.advancesForGlyphIndexes(pair, advances, 2, QRawFont::KernedAdvances);
+        kerning = static_cast<std::int16_t>(
+            kerned ? Sixtyfourths(advances[0].x()) - m_advances[static_cast<std::size_t>(a)] : 0);
+    }
+    return m_advances[static_cast<std::size_t>(a)] + kerning;
 }
 
 bool FieldLettering::Layout(std::string_view text, quint32* glyphs, QPointF* positions,
                             int capacity, int* width) const {
     const int count = static_cast<int>(text.size());
     if (count > capacity) return false;
+    int previous = -1;
+    int x = 0;  // 64ths of a pixel, as the font's layout adds them up
     for (int i = 0; i < count; ++i) {
-        const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-        if (c >= m_glyphs.size() || m_glyphs[c] == 0) return false;
-        glyphs[i] = m_glyphs[c];
+        const int c = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) - kFirst;
+        if (c < 0 || c >= kCount || m_glyphs[static_cast<std::size_t>(c)] == 0) return false;
+        if (previous >= 0) x += KernedAdvance(previous, c);
+        glyphs[i] = m_glyphs[static_cast<std::size_t>(c)];
+        positions[i] = QPointF(x / 64.0, 0);
+        previous = c;
     }
-    if (count > 0 &&
-        !m_raw.advancesForGlyphIndexes(glyphs, positions, count, QRawFont::KernedAdvances))
-        return false;
-    // The advances become pen positions in place.
-    qreal x = 0;
-    for (int i = 0; i < count; ++i) {
-        const qreal advance = positions[i].x();
-        positions[i] = QPointF(x, 0);
-        x += advance;
-    }
-    *width = qRound(x);
+    if (previous >= 0) x += m_advances[static_cast<std::size_t>(previous)];
+    *width = qRound(x / 64.0);
     return true;
 }
 
@@ -177,21 +200,22 @@ QRect ValueField::LineRect() const {
     return m_lineRect;
 }
 
-ValueField::Write ValueField::WriteText(std::string_view text) {
+bool ValueField::DrawingItselfAllowedOn(const QWidget& widget) {
+    return !QAccessible::isActive() && widget.devicePixelRatioF() == 1.0;
+}
+
+ValueField::Write ValueField::WriteText(std::string_view text, bool mayDrawItself) {
     // Assistive tools read the editor's text.
-    const bool accessible = QAccessible::isActive();
-    if (accessible) SyncEditor();
+    if (!mayDrawItself) SyncEditor();
     if (m_ownText) {
         if (text == std::string_view(m_ownChars.data(), static_cast<std::size_t>(m_ownLength)))
             return Write::kUnchanged;
     } else if (QLineEdit::text() == QLatin1StringView(text.data(), qsizetype(text.size()))) {
         return Write::kUnchanged;
     }
-    // The field lays out and draws a text as its editor would, to the pixel, on a display of one
-    // device pixel a pixel; on a scaled display every text goes to the editor.
     int width = 0;
     const bool drawsItself =
-        m_lettering && !accessible && !hasFocus() && devicePixelRatioF() == 1.0 &&
+        mayDrawItself && m_lettering && !hasFocus() &&
         m_lettering->Layout(text, m_glyphs.data(), m_positions.data(), kMaxOwnText, &width);
     if (!drawsItself) {
         m_ownText = false;
@@ -228,9 +252,20 @@ void ValueField::RepaintIfPresented() {
     if (m_presentedPastToolkit) update();
 }
 
-void ValueField::DrawOwnPicture(QPainter& painter) const {
+void ValueField::DrawOwnPicture(QPainter& painter, QImage* pixels) const {
+    const auto fill = [&](const QRect& area, QPalette::ColorRole role) {
+        const QColor& colour = palette().color(role);
+        if (!pixels) {
+            painter.fillRect(area, colour);
+            return;
+        }
+        const QRgb value = colour.rgb();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(pixels->scanLine(y)) + area.left(), area.width(),
+                        value);
+    };
     const int edge = EdgeWidth();
-    painter.fillRect(rect().adjusted(edge, edge, -edge, -edge), palette().color(QPalette::Base));
+    fill(rect().adjusted(edge, edge, -edge, -edge), QPalette::Base);
     if (m_ownText && m_ownLength > 0 && m_lettering) {
         const QColor& text = palette().color(QPalette::Text);
         if (m_textPen.color() != text) m_textPen.setColor(text);
@@ -239,32 +274,29 @@ void ValueField::DrawOwnPicture(QPainter& painter) const {
         const QRect line = LineRect();
         painter.drawGlyphRun(QPointF(line.x() - m_scroll, line.y() + m_lettering->Ascent()), m_run);
     }
-    DrawEdge(painter);
+    DrawEdge(fill);
 }
 
-void ValueField::DrawEdge(QPainter& painter) const {
-    const QPalette& colours = palette();
+template <class Fill>
+void ValueField::DrawEdge(const Fill& fill) const {
     const int w = width();
     const int h = height();
-    const auto line = [&](int x, int y, int lw, int lh, QPalette::ColorRole role) {
-        painter.fillRect(QRect(x, y, lw, lh), colours.color(role));
-    };
     if (m_kind == FieldKind::SunkenEdit) {
         // A client edge: shadow over dark shadow at the top and left, light over the 3D light
         // at the bottom and right.
-        line(0, 0, w - 1, 1, QPalette::Dark);
-        line(0, 0, 1, h - 1, QPalette::Dark);
-        line(0, h - 1, w, 1, QPalette::Light);
-        line(w - 1, 0, 1, h, QPalette::Light);
-        line(1, 1, w - 3, 1, QPalette::Shadow);
-        line(1, 1, 1, h - 3, QPalette::Shadow);
-        line(1, h - 2, w - 2, 1, QPalette::Midlight);
-        line(w - 2, 1, 1, h - 2, QPalette::Midlight);
+        fill(QRect(0, 0, w - 1, 1), QPalette::Dark);
+        fill(QRect(0, 0, 1, h - 1), QPalette::Dark);
+        fill(QRect(0, h - 1, w, 1), QPalette::Light);
+        fill(QRect(w - 1, 0, 1, h), QPalette::Light);
+        fill(QRect(1, 1, w - 3, 1), QPalette::Shadow);
+        fill(QRect(1, 1, 1, h - 3), QPalette::Shadow);
+        fill(QRect(1, h - 2, w - 2, 1), QPalette::Midlight);
+        fill(QRect(w - 2, 1, 1, h - 2), QPalette::Midlight);
     } else {
-        line(0, 0, w, 1, QPalette::Mid);
-        line(0, h - 1, w, 1, QPalette::Mid);
-        line(0, 0, 1, h, QPalette::Mid);
-        line(w - 1, 0, 1, h, QPalette::Mid);
+        fill(QRect(0, 0, w, 1), QPalette::Mid);
+        fill(QRect(0, h - 1, w, 1), QPalette::Mid);
+        fill(QRect(0, 0, 1, h), QPalette::Mid);
+        fill(QRect(w - 1, 0, 1, h), QPalette::Mid);
     }
 }
 
@@ -276,6 +308,7 @@ bool ValueField::event(QEvent* event) {
 void ValueField::paintEvent(QPaintEvent* event) {
     m_needsPresenting = false;
     m_presentedPastToolkit = false;
+    ++m_toolkitPaints;
     if (m_ownText) {
         QPainter painter(this);
         DrawOwnPicture(painter);
@@ -289,7 +322,9 @@ void ValueField::paintEvent(QPaintEvent* event) {
     }
     QLineEdit::paintEvent(event);
     QPainter painter(this);
-    DrawEdge(painter);
+    DrawEdge([&](const QRect& area, QPalette::ColorRole role) {
+        painter.fillRect(area, palette().color(role));
+    });
 }
 
 void ValueField::changeEvent(QEvent* event) {

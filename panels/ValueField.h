@@ -5,7 +5,9 @@
 #include <QPen>
 #include <QRawFont>
 #include <array>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "panels/InformationTemplate.h"
 
@@ -28,9 +30,18 @@ public:
     int Height() const { return m_height; }
 
 private:
+    static constexpr int kFirst = 0x20;  // the printable characters, space to tilde
+    static constexpr int kCount = 0x7f - kFirst;
+
+    // How much the pen moves from a to the character after it, b, in 64ths of a pixel; worked out
+    // when first asked.
+    int KernedAdvance(int a, int b) const;
+
     QFont m_font;
     QRawFont m_raw;
-    std::array<quint32, 128> m_glyphs{};  // 0: the character is left to the editor
+    std::array<quint32, kCount> m_glyphs{};       // 0: the character is left to the editor
+    std::array<int, kCount> m_advances{};         // 64ths of a pixel
+    mutable std::vector<std::int16_t> m_kerning;  // kCount x kCount, kUnknownKerning until asked
     int m_ascent = 0;
     int m_height = 0;
 };
@@ -62,11 +73,21 @@ public:
 
     enum class Write { kUnchanged, kDrawnByField, kWrittenToEditor };
     // Makes text the field's text, as setText does; kUnchanged when the field shows it already.
-    Write WriteText(std::string_view text);
+    // The field draws it itself only where mayDrawItself says it may (by default, where
+    // DrawingItselfAllowedOn says so for the field); otherwise its editor takes every text.
+    Write WriteText(std::string_view text, bool mayDrawItself);
+    Write WriteText(std::string_view text) {
+        return WriteText(text, DrawingItselfAllowedOn(*this));
+    }
+    // Fields draw their own texts only on a display of one device pixel a pixel, where their
+    // layout is their editor's to the pixel, and while no assistive tool reads the editors.
+    static bool DrawingItselfAllowedOn(const QWidget& widget);
     // The field drew a text of its own that its widget has not painted yet.
     bool NeedsPresenting() const { return m_needsPresenting; }
-    // Draws the field as it shows now, with painter's origin at the field's top left.
-    void DrawOwnPicture(QPainter& painter) const;
+    // Draws the field as it shows now, with painter's origin at the field's top left. When the
+    // painter paints, unscaled, on pixels whose top left is the field's, solid areas go straight
+    // into the pixels.
+    void DrawOwnPicture(QPainter& painter, QImage* pixels = nullptr) const;
     // The field's picture went onto the screen past the toolkit, which still holds an older one.
     void MarkPresented();
     // Has the widget painted again if the toolkit holds an older picture than the screen showed,
@@ -75,6 +96,8 @@ public:
     // The editor takes the text the field shows.
     void SyncEditor();
     bool DrawsOwnText() const { return m_ownText; }
+    // How often the toolkit painted the field: each time, the screen shows the toolkit's picture.
+    unsigned ToolkitPaints() const { return m_toolkitPaints; }
 
     // The room the editor gives the text: its text area less the margins it keeps at the sides,
     // as high as a line of the field's font.
@@ -87,7 +110,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void DrawEdge(QPainter& painter) const;
+    template <class Fill>
+    void DrawEdge(const Fill& fill) const;
 
     FieldKind m_kind;
     const FieldLettering* m_lettering = nullptr;
@@ -98,6 +122,7 @@ private:
     bool m_ownText = false;
     bool m_needsPresenting = false;
     bool m_presentedPastToolkit = false;
+    unsigned m_toolkitPaints = 0;
     std::array<char, kMaxOwnText> m_ownChars{};
     int m_ownLength = 0;
     std::array<quint32, kMaxOwnText> m_glyphs{};

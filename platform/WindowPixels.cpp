@@ -83,7 +83,3 @@ bool WindowPixels::Put(const std::uint32_t* pixels, int x, int y, int width, int
                   static_cast<std::uint32_t>(bytes), reinterpret_cast<const std::uint8_t*>(pixels));
     return true;
 }
-
-void WindowPixels::Flush() {
-    if (m_gc) xcb_flush(m_connection);
-}

@@ -21,10 +21,10 @@ public:
     unsigned long Window() const { return m_window; }
 
     // Puts a width x height block of 0xffRRGGBB words, row after row, at (x, y) of the window.
-    // False, with nothing put, when the block is empty or too large for one request.
+    // False, with nothing put, when the block is empty or too large for one request. The request
+    // waits on the connection until something sends it: a request of the toolkit or of GL that
+    // must reach the display at once (a buffer swap), or the event loop's next pass.
     bool Put(const std::uint32_t* pixels, int x, int y, int width, int height);
-    // Sends what was put to the display.
-    void Flush();
 
 private:
     xcb_connection_t* m_connection = nullptr;
