@@ -167,84 +167,117 @@ private:
     double m_wall = 0, m_main = 0, m_process = 0;
 };
 
-// The reference: the same scene code, size and fixed state, nothing around it.
-LoopRun BareLoop(const Options& o, Size size) {
-    QWindow window;
-    window.setSurfaceType(QWindow::OpenGLSurface);
-    RequestPixelFormat(&window);
-    window.resize(size.width, size.height);
-    window.show();
-    std::string reason;
-    QOpenGLContext* rc = CreateRenderingContext(&window, &reason);
-    if (!rc) {
-        std::fprintf(stderr, "bare loop: %s\n", reason.c_str());
-        std::exit(1);
+// The reference: the same scene code, size and fixed state in a plain GL window, nothing
+// around it.
+class BareLoop {
+public:
+    // at: where the window goes, beside the application's so that neither covers the other.
+    BareLoop(Size size, QPoint at) : m_size(size) {
+        m_window.setSurfaceType(QWindow::OpenGLSurface);
+        RequestPixelFormat(&m_window);
+        m_window.setGeometry(QRect(at, QSize(size.width, size.height)));
+        m_window.show();
+        std::string reason;
+        m_rc = CreateRenderingContext(&m_window, &reason);
+        if (!m_rc) {
+            std::fprintf(stderr, "bare loop: %s\n", reason.c_str());
+            std::exit(1);
+        }
+        RunEventLoopFor(0.2);  // mapped and exposed
+        MakeCurrent(m_rc, &m_window);
+        ApplyFixedGLState();
+        glViewport(0, 0, size.width, size.height);
+        ReleaseCurrent();
     }
-    RunEventLoopFor(0.2);  // mapped and exposed
-    MakeCurrent(rc, &window);
-    ApplyFixedGLState();
-    glViewport(0, 0, size.width, size.height);
-    CloseSimFile();
-    OpenSimFile();
-    auto frame = [&] {
+    ~BareLoop() { DeleteContext(m_rc); }
+
+    LoopRun Play(double seconds) {
+        MakeCurrent(m_rc, &m_window);
+        for (int i = 0; i < 5; ++i) Frame();  // steady state
+        RunMeter meter;
+        long frames = 0;
+        meter.Start();
+        const double end = Seconds(CLOCK_MONOTONIC) + seconds;
+        while (Seconds(CLOCK_MONOTONIC) < end) {
+            Frame();
+            ++frames;
+        }
+        const LoopRun run = meter.Stop(frames);
+        ReleaseCurrent();
+        return run;
+    }
+
+private:
+    void Frame() {
         ReadSimFrame();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluPerspective(20.0, double(size.width) / size.height, 1.0, 100.0);
+        gluPerspective(20.0, double(m_size.width) / m_size.height, 1.0, 100.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         gluLookAt(10, -2, 20, 0, -1, 0, 0, 1, 0);
         DrawScene();
-        SwapBuffers(rc, &window);
-    };
-    for (int i = 0; i < 20; ++i) frame();  // steady state
-    RunMeter meter;
-    long frames = 0;
-    meter.Start();
-    const double end = Seconds(CLOCK_MONOTONIC) + o.seconds;
-    while (Seconds(CLOCK_MONOTONIC) < end) {
-        frame();
-        ++frames;
+        SwapBuffers(m_rc, &m_window);
     }
-    const LoopRun run = meter.Stop(frames);
-    ReleaseCurrent();
-    DeleteContext(rc);
-    return run;
-}
 
-// The application's own path: idle pump, paint routine, frame routine, scene, and the panel as
-// start-up leaves it (open) or closed by its Close button.
-LoopRun ApplicationLoop(const Options& o, Size size, bool panelOpen) {
-    CPinzetApp* app = CPinzetApp::Instance();
-    if (!app->InitInstance()) std::exit(1);
-    CMainFrame* frame = app->MainFrame();
-    CPinzetView* view = frame->GetActiveView();
-    RunEventLoopFor(0.3);
-    // Size the frame so that the GL window itself is the requested size.
-    const QSize surface = view->Surface()->size();
-    frame->resize(frame->width() + size.width - surface.width(),
-                  frame->height() + size.height - surface.height());
-    RunEventLoopFor(0.3);
-    if (view->Surface()->size() != QSize(size.width, size.height))
-        std::fprintf(stderr, "note: view is %dx%d\n", view->Surface()->width(),
-                     view->Surface()->height());
-    if (!view->m_pInfoDlg || !view->m_pInfoDlg->m_bOpen) std::fprintf(stderr, "note: no panel\n");
-    if (!panelOpen && view->m_pInfoDlg) view->m_pInfoDlg->OnBnClickedClose();
-    frame->RouteCommand(cmd::kStart);
-    RunEventLoopFor(0.1);  // steady state
-    RunMeter meter;
-    const unsigned long frames0 = view->FramesDrawn();
-    meter.Start();
-    RunEventLoopFor(o.seconds);
-    const LoopRun run = meter.Stop(static_cast<long>(view->FramesDrawn() - frames0));
-    frame->RouteCommand(cmd::kStop);
-    app->CloseMainWindow();
-    CloseSimFile();
-    g_simFrame = {};
-    g_playback = {};
-    return run;
-}
+    Size m_size;
+    QWindow m_window;
+    QOpenGLContext* m_rc = nullptr;
+};
+
+// The application's own path: the real main window, idle pump, paint routine, frame routine,
+// scene, and the Information panel open (as start-up leaves it) or closed by its Close button.
+class ApplicationLoop {
+public:
+    explicit ApplicationLoop(Size size) {
+        CPinzetApp* app = CPinzetApp::Instance();
+        if (!app->InitInstance()) std::exit(1);
+        m_frame = app->MainFrame();
+        m_view = m_frame->GetActiveView();
+        RunEventLoopFor(0.3);
+        // Size the frame so that the GL window itself is the requested size.
+        const QSize surface = m_view->Surface()->size();
+        m_frame->resize(m_frame->width() + size.width - surface.width(),
+                        m_frame->height() + size.height - surface.height());
+        RunEventLoopFor(0.3);
+        if (m_view->Surface()->size() != QSize(size.width, size.height))
+            std::fprintf(stderr, "note: view is %dx%d\n", m_view->Surface()->width(),
+                         m_view->Surface()->height());
+    }
+    // Where a window beside the main window's right edge goes.
+    QPoint Beside() const { return QPoint(m_frame->frameGeometry().right() + 1, 0); }
+
+    ~ApplicationLoop() {
+        CPinzetApp::Instance()->CloseMainWindow();
+        CloseSimFile();
+        g_simFrame = {};
+        g_playback = {};
+    }
+
+    LoopRun Play(double seconds, bool panelOpen) {
+        CEnergyDlg* panel = m_view->m_pInfoDlg;
+        const bool open = panel && panel->m_bOpen;
+        // Display > Information Dialog opens a new panel, which the next frame fills.
+        if (panelOpen && !open) m_frame->RouteCommand(cmd::kInformationDialog);
+        if (!panelOpen && open) panel->OnBnClickedClose();
+        if (panelOpen && !(m_view->m_pInfoDlg && m_view->m_pInfoDlg->m_bOpen))
+            std::fprintf(stderr, "note: no panel\n");
+        m_frame->RouteCommand(cmd::kStart);
+        RunEventLoopFor(0.1);  // steady state
+        RunMeter meter;
+        const unsigned long frames0 = m_view->FramesDrawn();
+        meter.Start();
+        RunEventLoopFor(seconds);
+        const LoopRun run = meter.Stop(static_cast<long>(m_view->FramesDrawn() - frames0));
+        m_frame->RouteCommand(cmd::kStop);
+        return run;
+    }
+
+private:
+    CMainFrame* m_frame = nullptr;
+    CPinzetView* m_view = nullptr;
+};
 
 // Heap allocations per frame in the frame's own code, measured through the real view.
 void ReportAllocations() {
@@ -404,23 +437,27 @@ struct RatioSummary {
     double fpsOpen;
 };
 
-// The bare loop and the application with the panel open and closed, interleaved: every
-// repetition runs each once, in an order that turns, so slow spells of the machine fall on all
-// three alike.
+// The bare loop and the application with the panel open and closed, interleaved in one run
+// with both windows up: every repetition runs each once, in an order that turns, so slow spells
+// of a shared machine fall on all three alike.
 RatioSummary MeasureAtSize(const Options& o, Size size) {
     std::vector<LoopRun> bare, open, closed;
-    for (int r = 0; r < o.reps; ++r) {
-        for (int k = 0; k < 3; ++k) {
-            switch ((r + k) % 3) {
-                case 0:
-                    bare.push_back(BareLoop(o, size));
-                    break;
-                case 1:
-                    open.push_back(ApplicationLoop(o, size, true));
-                    break;
-                default:
-                    closed.push_back(ApplicationLoop(o, size, false));
-                    break;
+    {
+        ApplicationLoop application(size);
+        BareLoop reference(size, application.Beside());
+        for (int r = 0; r < o.reps; ++r) {
+            for (int k = 0; k < 3; ++k) {
+                switch ((r + k) % 3) {
+                    case 0:
+                        bare.push_back(reference.Play(o.seconds));
+                        break;
+                    case 1:
+                        open.push_back(application.Play(o.seconds, true));
+                        break;
+                    default:
+                        closed.push_back(application.Play(o.seconds, false));
+                        break;
+                }
             }
         }
     }
