@@ -306,9 +306,13 @@ bool ValueField::event(QEvent* event) {
 }
 
 void ValueField::paintEvent(QPaintEvent* event) {
-    m_needsPresenting = false;
-    m_presentedPastToolkit = false;
-    ++m_toolkitPaints;
+    // A paint that goes to the window (not a grab, which renders elsewhere) is what the toolkit
+    // holds and shows from now on.
+    if (redirected(nullptr) == nullptr) {
+        m_needsPresenting = false;
+        m_presentedPastToolkit = false;
+        ++m_toolkitPaints;
+    }
     if (m_ownText) {
         QPainter painter(this);
         DrawOwnPicture(painter);
