@@ -44,7 +44,7 @@ bool FieldPresenter::Present(ValueField& field) {
     const int width = field.width();
     const int height = field.height();
     if (!PrepareScratch(width, height)) return false;
-    field.DrawOwnPicture(m_painter, &m_scratch);
+    if (!field.ComposeOwnPicture(m_scratch, m_tiles)) field.DrawOwnPicture(m_painter, &m_scratch);
 
     // The rows and columns that differ from what the screen shows; all of them when the toolkit
     // has painted the field since, or it has not been put yet.

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "panels/GlyphTiles.h"
+
 class QWidget;
 class ValueField;
 class WindowPixels;
@@ -44,4 +46,5 @@ private:
     QPainter m_painter;
     std::vector<std::uint32_t> m_block;
     std::vector<Shown> m_shown;
+    GlyphTiles m_tiles;
 };

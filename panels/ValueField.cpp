@@ -11,8 +11,11 @@
 #include <QStyleOptionFrame>
 #include <QValidator>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "panels/FieldScroll.h"
+#include "panels/GlyphTiles.h"
 
 namespace {
 
@@ -139,6 +142,11 @@ FieldLettering::FieldLettering(const QFont& font)
     }
 }
 
+quint32 FieldLettering::Glyph(char c) const {
+    const int index = static_cast<unsigned char>(c) - kFirst;
+    return index < 0 || index >= kCount ? 0 : m_glyphs[static_cast<std::size_t>(index)];
+}
+
 int FieldLettering::KernedAdvance(int a, int b) const {
     std::int16_t& kerning = m_kerning[static_cast<std::size_t>(a * kCount + b)];
     if (kerning == kUnknownKerning) {
@@ -252,22 +260,28 @@ void ValueField::RepaintIfPresented() {
     if (m_presentedPastToolkit) update();
 }
 
+namespace {
+// Fills area of an unscaled 32-bit image with one colour.
+void FillPixels(QImage& image, const QRect& area, QRgb colour) {
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + area.left(), area.width(), colour);
+}
+}  // namespace
+
 void ValueField::DrawOwnPicture(QPainter& painter, QImage* pixels) const {
+    const QPalette& colours = palette();
     const auto fill = [&](const QRect& area, QPalette::ColorRole role) {
-        const QColor& colour = palette().color(role);
-        if (!pixels) {
-            painter.fillRect(area, colour);
-            return;
-        }
-        const QRgb value = colour.rgb();
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            std::fill_n(reinterpret_cast<QRgb*>(pixels->scanLine(y)) + area.left(), area.width(),
-                        value);
+        if (pixels)
+            FillPixels(*pixels, area, colours.color(role).rgb());
+        else
+            painter.fillRect(area, colours.color(role));
     };
     const int edge = EdgeWidth();
     fill(rect().adjusted(edge, edge, -edge, -edge), QPalette::Base);
     if (m_ownText && m_ownLength > 0 && m_lettering) {
-        const QColor& text = palette().color(QPalette::Text);
+        const QColor& text = colours.color(QPalette::Text);
         if (m_textPen.color() != text) m_textPen.setColor(text);
         painter.setPen(m_textPen);
         // Drawn whole: the edge drawn over it covers what a clip to the text area would cut.
@@ -275,6 +289,62 @@ void ValueField::DrawOwnPicture(QPainter& painter, QImage* pixels) const {
         painter.drawGlyphRun(QPointF(line.x() - m_scroll, line.y() + m_lettering->Ascent()), m_run);
     }
     DrawEdge(fill);
+}
+
+bool ValueField::ComposeOwnPicture(QImage& pixels, GlyphTiles& tiles) const {
+    if (!m_ownText || !m_lettering) return false;
+    const QPalette& colours = palette();
+    const QRgb base = colours.color(QPalette::Base).rgb();
+    const QRgb text = colours.color(QPalette::Text).rgb();
+    const QRect line = LineRect();
+    const int origin = line.x() - m_scroll;
+
+    // Each glyph's ink clear of the next one's: tiles side by side give what drawing one glyph
+    // after the other gives.
+    std::array<const GlyphTiles::Tile*, kMaxOwnText> used{};
+    std::array<int, kMaxOwnText> pens{};
+    int inkEnd = std::numeric_limits<int>::min();
+    for (int i = 0; i < m_ownLength; ++i) {
+        // Pen positions are whole 64ths of a pixel.
+        const int x = qRound(m_positions[static_cast<std::size_t>(i)].x() * 64);
+        const int whole = x >= 0 ? x / 64 : -((-x + 63) / 64);
+        const GlyphTiles::Tile* tile = tiles.Find(
+            *m_lettering, m_ownChars[static_cast<std::size_t>(i)], x - whole * 64, base, text);
+        if (!tile) return false;
+        const int pen = origin + whole;
+        if (tile->width > 0) {
+            if (pen + tile->left < inkEnd) return false;
+            inkEnd = pen + tile->left + tile->width;
+        }
+        used[static_cast<std::size_t>(i)] = tile;
+        pens[static_cast<std::size_t>(i)] = pen;
+    }
+
+    const int edge = EdgeWidth();
+    FillPixels(pixels, rect().adjusted(edge, edge, -edge, -edge), base);
+    uchar* bits = pixels.bits();
+    const qsizetype stride = pixels.bytesPerLine();
+    const int w = width();
+    const int top = std::max(0, line.y());
+    const int bottom = std::min(height(), line.y() + m_lettering->Height());
+    for (int i = 0; i < m_ownLength; ++i) {
+        const GlyphTiles::Tile& tile = *used[static_cast<std::size_t>(i)];
+        const int start = pens[static_cast<std::size_t>(i)] + tile.left;
+        // Cut to the field; the edge goes over its border as it does over drawn glyphs.
+        const int from = std::max(0, start);
+        const int to = std::min(w, start + tile.width);
+        if (from >= to) continue;
+        for (int y = top; y < bottom; ++y) {
+            const QRgb* source =
+                tile.pixels.data() + static_cast<std::ptrdiff_t>(y - line.y()) * tile.width;
+            std::copy(source + (from - start), source + (to - start),
+                      reinterpret_cast<QRgb*>(bits + y * stride) + from);
+        }
+    }
+    DrawEdge([&](const QRect& area, QPalette::ColorRole role) {
+        FillPixels(pixels, area, colours.color(role).rgb());
+    });
+    return true;
 }
 
 template <class Fill>

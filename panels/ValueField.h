@@ -11,6 +11,7 @@
 
 #include "panels/InformationTemplate.h"
 
+class GlyphTiles;
 class QPainter;
 
 // The glyphs a value field draws a written text with by itself: printable ASCII in the field's
@@ -26,6 +27,8 @@ public:
 
     const QFont& Font() const { return m_font; }
     const QRawFont& RawFont() const { return m_raw; }
+    // The glyph of printable character c; 0 when the character is left to the editor.
+    quint32 Glyph(char c) const;
     int Ascent() const { return m_ascent; }
     int Height() const { return m_height; }
 
@@ -88,6 +91,10 @@ public:
     // painter paints, unscaled, on pixels whose top left is the field's, solid areas go straight
     // into the pixels.
     void DrawOwnPicture(QPainter& painter, QImage* pixels = nullptr) const;
+    // The same picture put together from the glyph tiles into pixels whose top left is the
+    // field's, one device pixel a pixel; false, with the pixels as they were, where the tiles
+    // cannot give it exactly (glyphs that overlap or stand between pixels).
+    bool ComposeOwnPicture(QImage& pixels, GlyphTiles& tiles) const;
     // The field's picture went onto the screen past the toolkit, which still holds an older one.
     void MarkPresented();
     // Has the widget painted again if the toolkit holds an older picture than the screen showed,

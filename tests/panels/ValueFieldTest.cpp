@@ -1,10 +1,12 @@
 // A value field on its own: the texts it draws itself look exactly as its editor draws them, and
 // the editor takes the text the field shows as soon as the field is edited.
+#include <QPainter>
 #include <QTest>
 #include <memory>
 
 #include "PanelTestUtil.h"
 #include "panels/DialogFont.h"
+#include "panels/GlyphTiles.h"
 #include "panels/ValueField.h"
 #include "support/GuiTestSupport.h"
 
@@ -88,6 +90,43 @@ private slots:
             QVERIFY2(drawn == edited, text);
             QCOMPARE(own->WriteText(text), ValueField::Write::kUnchanged);
         }
+    }
+
+    void aPicturePutTogetherFromGlyphTilesIsTheDrawnOne() {
+        ValueField* narrow = MakeField(FieldKind::Edit, QSize(47, 27), true);
+        ValueField* wide = MakeField(FieldKind::RichEdit, QSize(60, 26), true);
+        if (narrow->devicePixelRatioF() != 1.0)
+            QSKIP("the editor draws every text on this display");
+        GlyphTiles tiles;
+        const char* texts[] = {"66.0",      "1000000.0",
+                               "100000.0",  "-0.25",
+                               "12345.678", "Non",
+                               "",          "nan",
+                               "-inf",      "7.3",
+                               "-30.5",     "0.000",
+                               "AV To",     "3399999952144364249077324137993642967.0"};
+        int composed = 0;
+        for (ValueField* field : {narrow, wide}) {
+            for (const char* text : texts) {
+                field->WriteText(text);
+                QImage drawn(field->size(), QImage::Format_RGB32);
+                {
+                    QPainter painter(&drawn);
+                    field->DrawOwnPicture(painter);
+                }
+                QImage put(field->size(), QImage::Format_RGB32);
+                put.fill(Qt::magenta);
+                if (!field->ComposeOwnPicture(put, tiles)) continue;  // drawn instead
+                ++composed;
+                if (put != drawn) {
+                    qWarning() << "saved" << SaveArtifact(put, "value_field_composed")
+                               << SaveArtifact(drawn, "value_field_drawn");
+                }
+                QVERIFY2(put == drawn, text);
+            }
+        }
+        // Digits, signs and points stand on whole pixels and keep clear of each other.
+        QVERIFY2(composed >= 2 * 12, qPrintable(QString::number(composed)));
     }
 
     void theEditorTakesTheShownTextOnceTheFieldIsEdited() {
