@@ -12,6 +12,7 @@
 #include <QValidator>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "panels/FieldScroll.h"
@@ -263,10 +264,15 @@ void ValueField::RepaintIfPresented() {
 namespace {
 // Fills area of an unscaled 32-bit image with one colour.
 void FillPixels(QImage& image, const QRect& area, QRgb colour) {
+    if (area.isEmpty()) return;
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + area.left(), area.width(), colour);
+    QRgb* first = reinterpret_cast<QRgb*>(bits + area.top() * stride) + area.left();
+    std::fill_n(first, area.width(), colour);
+    // The other rows are copies of the first.
+    const auto bytes = static_cast<std::size_t>(area.width()) * sizeof(QRgb);
+    for (int y = area.top() + 1; y <= area.bottom(); ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + area.left(), first, bytes);
 }
 }  // namespace
 
