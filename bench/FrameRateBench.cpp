@@ -56,8 +56,8 @@ constexpr Size kDefaultSizes[] = {{320, 240}, {800, 600}, {1024, 697}, {1600, 10
 
 struct Options {
     std::vector<Size> sizes;
-    double seconds = 1.0;
-    int reps = 7;
+    double seconds = 0.6;
+    int reps = 15;
     int rasterThreads = 4;
     long recordsSmall = 1000;
     long recordsLarge = 1000000;
