@@ -1,42 +1,417 @@
 #include "app/CommandLine.h"
 
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+#include "playback/RecordValues.h"
+
+namespace {
+
+enum class Group { kReplay, kExport, kPlot };
+
+// One option: its names, the value it takes (empty: none), its line in the help and what it
+// sets. A setter returns an error text, empty when the value is good.
+struct Option {
+    const char* longName;
+    char shortName;
+    const char* valueName;
+    Group group;
+    const char* help;
+    std::function<std::string(CommandLineInfo&, const std::string&)> set;
+};
+
+bool ParseDouble(const std::string& text, double* out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+    return ec == std::errc() && ptr == end && std::isfinite(*out);
+}
+
+bool ParseInteger(const std::string& text, long long* out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+    return ec == std::errc() && ptr == end;
+}
+
+// "X,Y,Z" with three finite numbers.
+bool ParseTriple(const std::string& text, std::array<double, 3>* out) {
+    size_t start = 0;
+    for (int k = 0; k < 3; ++k) {
+        const size_t comma = k < 2 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos) return false;
+        if (!ParseDouble(text.substr(start, comma - start), &(*out)[k])) return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
+std::string Positive(const std::string& v, std::optional<double>& into) {
+    double d = 0;
+    if (!ParseDouble(v, &d) || d <= 0) return "a positive number";
+    into = d;
+    return {};
+}
+
+std::string Finite(const std::string& v, std::optional<double>& into) {
+    double d = 0;
+    if (!ParseDouble(v, &d)) return "a number";
+    into = d;
+    return {};
+}
+
+constexpr int kMaxPictureSide = 16384;
+
+const std::vector<Option>& Options() {
+    static const std::vector<Option> options = {
+        {"data", 'd', "PATH", Group::kReplay, "read the records from PATH instead of ./gl.dat",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty()) return "a path";
+             i.replay.dataPath = v;
+             return {};
+         }},
+        {"replay", 0, nullptr, Group::kReplay, "show the replay bar",
+         [](CommandLineInfo&, const std::string&) { return std::string(); }},
+        {"rate", 0, "R", Group::kReplay, "play at R times real time (value 0 is the time)",
+         [](CommandLineInfo& i, const std::string& v) { return Positive(v, i.replay.rate); }},
+        {"loop", 0, nullptr, Group::kReplay, "after the last record go on from the first",
+         [](CommandLineInfo& i, const std::string&) {
+             i.replay.loop = true;
+             return std::string();
+         }},
+        {"follow", 0, nullptr, Group::kReplay,
+         "show new records as a file still being written grows",
+         [](CommandLineInfo& i, const std::string&) {
+             i.replay.follow = true;
+             return std::string();
+         }},
+        {"start-record", 0, "K", Group::kReplay, "start at record K (1 is the first)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             long long k = 0;
+             if (!ParseInteger(v, &k) || k < 1) return "a record number from 1";
+             i.replay.startRecord = k;
+             return {};
+         }},
+        {"start-time", 0, "T", Group::kReplay, "start at the first record whose time is T or later",
+         [](CommandLineInfo& i, const std::string& v) { return Finite(v, i.replay.startTime); }},
+        {"autoplay", 0, nullptr, Group::kReplay, "start playing at once",
+         [](CommandLineInfo& i, const std::string&) {
+             i.replay.autoplay = true;
+             return std::string();
+         }},
+        {"until", 0, "T", Group::kReplay,
+         "stop playing at the first record whose time is T or later",
+         [](CommandLineInfo& i, const std::string& v) { return Finite(v, i.replay.until); }},
+        {"quit-at-end", 0, nullptr, Group::kReplay, "end the program when playing stops at the end",
+         [](CommandLineInfo& i, const std::string&) {
+             i.replay.quitAtEnd = true;
+             return std::string();
+         }},
+        {"export-png", 0, "DIR", Group::kExport,
+         "write one PNG per record into DIR, without a window",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty()) return "a folder";
+             i.exporting.kind = ExportOptions::kPng;
+             i.exporting.target = v;
+             return {};
+         }},
+        {"export-video", 0, "FILE", Group::kExport,
+         "write a video with ffmpeg (H.264 in MP4, or what FILE's extension asks)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty()) return "a file name";
+             i.exporting.kind = ExportOptions::kVideo;
+             i.exporting.target = v;
+             return {};
+         }},
+        {"screenshot-to", 0, "FILE", Group::kExport,
+         "write the start record's picture as a PNG, without a window",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty()) return "a file name";
+             i.exporting.kind = ExportOptions::kScreenshot;
+             i.exporting.target = v;
+             return {};
+         }},
+        {"size", 0, "WxH", Group::kExport, "picture size of an export in pixels",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             const size_t x = v.find('x');
+             long long w = 0, h = 0;
+             if (x == std::string::npos || !ParseInteger(v.substr(0, x), &w) ||
+                 !ParseInteger(v.substr(x + 1), &h) || w < 1 || h < 1 || w > kMaxPictureSide ||
+                 h > kMaxPictureSide)
+                 return "WIDTHxHEIGHT, each from 1 to " + std::to_string(kMaxPictureSide);
+             i.exporting.width = static_cast<int>(w);
+             i.exporting.height = static_cast<int>(h);
+             return {};
+         }},
+        {"range", 0, "A:B", Group::kExport, "export records A to B only (both included)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             const size_t colon = v.find(':');
+             long long a = 0, b = 0;
+             if (colon == std::string::npos || !ParseInteger(v.substr(0, colon), &a) ||
+                 !ParseInteger(v.substr(colon + 1), &b) || a < 1 || b < a)
+                 return "FIRST:LAST with 1 <= FIRST <= LAST";
+             i.exporting.range = std::array<long long, 2>{a, b};
+             return {};
+         }},
+        {"every", 0, "K", Group::kExport, "export every K-th record",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             long long k = 0;
+             if (!ParseInteger(v, &k) || k < 1 || k > 1000000000) return "a whole number from 1";
+             i.exporting.every = static_cast<int>(k);
+             return {};
+         }},
+        {"fps", 0, "F", Group::kExport, "export F frames per simulated second (value 0's time)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             std::optional<double> f;
+             if (std::string e = Positive(v, f); !e.empty()) return e;
+             i.exporting.fps = *f;
+             return {};
+         }},
+        {"center", 0, "X,Y,Z", Group::kExport, "the point an export's camera looks at",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             std::array<double, 3> p{};
+             if (!ParseTriple(v, &p)) return "three numbers X,Y,Z";
+             i.exporting.center = p;
+             return {};
+         }},
+        {"eye", 0, "X,Y,Z", Group::kExport, "where an export's camera stands",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             std::array<double, 3> p{};
+             if (!ParseTriple(v, &p)) return "three numbers X,Y,Z";
+             i.exporting.eye = p;
+             return {};
+         }},
+        {"fovy", 0, "D", Group::kExport, "vertical field of view of an export's camera, degrees",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             double d = 0;
+             if (!ParseDouble(v, &d) || d <= 0 || d >= 180) return "degrees between 0 and 180";
+             i.exporting.fovy = d;
+             return {};
+         }},
+        {"plot", 0, "LIST", Group::kPlot,
+         "plot values over time (indices 0-20 or names, comma-separated)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             std::vector<std::string> items;
+             size_t start = 0;
+             while (start <= v.size()) {
+                 const size_t comma = std::min(v.find(',', start), v.size());
+                 const std::string item = v.substr(start, comma - start);
+                 if (item.empty()) return "a list of value indices or names";
+                 items.push_back(item);
+                 start = comma + 1;
+             }
+             std::optional<std::vector<int>> chosen = ChooseRecordValues(items, nullptr);
+             if (!chosen) {
+                 for (const std::string& item : items)
+                     if (!FindRecordValue(item))
+                         return "value indices 0-20 or names (see --help); '" + item +
+                                "' is neither";
+             }
+             i.plot.values = items;
+             i.plot.chosen = *chosen;
+             return {};
+         }},
+        {"values", 0, nullptr, Group::kPlot, "show all values of the current record",
+         [](CommandLineInfo& i, const std::string&) {
+             i.plot.showValues = true;
+             return std::string();
+         }},
+    };
+    return options;
+}
+
+const Option* FindLong(const std::string& name) {
+    for (const Option& o : Options())
+        if (name == o.longName) return &o;
+    return nullptr;
+}
+
+const Option* FindShort(char name) {
+    for (const Option& o : Options())
+        if (o.shortName != 0 && o.shortName == name) return &o;
+    return nullptr;
+}
+
+CommandLineInfo Error(std::string text) {
+    CommandLineInfo info;
+    info.action = CommandLineInfo::kError;
+    info.error = std::move(text);
+    return info;
+}
+
+// Options that make sense only together with others.
+std::string CheckCombination(const CommandLineInfo& info, const std::vector<const Option*>& seen) {
+    const bool exporting = info.exporting.kind != ExportOptions::kNone;
+    int kinds = 0;
+    for (const Option* o : seen) {
+        const std::string name = o->longName;
+        if (name == "export-png" || name == "export-video" || name == "screenshot-to") ++kinds;
+    }
+    if (kinds > 1) return "choose one of --export-png, --export-video and --screenshot-to";
+    if (info.exporting.every != 0 && info.exporting.fps != 0)
+        return "--every and --fps cannot be used together";
+    if (info.replay.startRecord && info.replay.startTime)
+        return "--start-record and --start-time cannot be used together";
+    for (const Option* o : seen) {
+        const std::string name = o->longName;
+        const bool startOrData = name == "data" || name == "start-record" || name == "start-time";
+        if (o->group == Group::kExport && !exporting)
+            return "--" + name + " is for --export-png, --export-video and --screenshot-to";
+        if (exporting && (o->group == Group::kPlot || (o->group == Group::kReplay && !startOrData)))
+            return "--" + name + " cannot be used with an export";
+    }
+    return {};
+}
+
+// The names --plot takes, wrapped to the help's width.
+std::string ValueNamesNote() {
+    std::string note, line = "  value names:";
+    std::string names = RecordValueNames();
+    size_t start = 0;
+    while (start < names.size()) {
+        const size_t comma = std::min(names.find(',', start), names.size());
+        const std::string name = names.substr(start, comma - start);
+        if (line.size() + 1 + name.size() > 78) {
+            note += line + "\n";
+            line = "   ";
+        }
+        line += " " + name;
+        start = comma + 1;
+    }
+    return note + line + "\n";
+}
+
+}  // namespace
+
+std::vector<std::string> WithoutQtOptions(std::span<const std::string> args) {
+    // The options QGuiApplication and QApplication take, with whether they take a value.
+    static const struct {
+        const char* name;
+        bool value;
+    } qtOptions[] = {{"platform", true},      {"platformpluginpath", true},
+                     {"platformtheme", true}, {"plugin", true},
+                     {"qmljsdebugger", true}, {"qwindowgeometry", true},
+                     {"geometry", true},      {"qwindowtitle", true},
+                     {"title", true},         {"qwindowicon", true},
+                     {"icon", true},          {"display", true},
+                     {"name", true},          {"style", true},
+                     {"stylesheet", true},    {"session", true},
+                     {"reverse", false},      {"widgetcount", false},
+                     {"nograb", false},       {"dograb", false},
+                     {"sync", false},         {"visual", true},
+                     {"ncols", true},         {"cmap", false},
+                     {"qwindowscreen", true}};
+    std::vector<std::string> out;
+    for (size_t n = 0; n < args.size(); ++n) {
+        const std::string& arg = args[n];
+        if (arg == "--") {
+            out.insert(out.end(), args.begin() + static_cast<long>(n), args.end());
+            break;
+        }
+        bool taken = false;
+        if (arg.size() > 1 && arg[0] == '-') {
+            const std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
+            for (const auto& q : qtOptions) {
+                if (name == q.name) {
+                    taken = true;
+                    if (q.value) ++n;
+                    break;
+                }
+                if (q.value && name.rfind(std::string(q.name) + "=", 0) == 0) {
+                    taken = true;
+                    break;
+                }
+            }
+        }
+        if (!taken) out.push_back(arg);
+    }
+    return out;
+}
+
 CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
     // Help and the version answer whatever else is there, options Qt takes included.
     for (const std::string& arg : args) {
         if (arg == "--") break;
-        if (arg == "-h" || arg == "--help") return {CommandLineInfo::kHelp, {}, {}};
-        if (arg == "-v" || arg == "--version") return {CommandLineInfo::kVersion, {}, {}};
+        CommandLineInfo answer;
+        if (arg == "-h" || arg == "--help") answer.action = CommandLineInfo::kHelp;
+        if (arg == "-v" || arg == "--version") answer.action = CommandLineInfo::kVersion;
+        if (answer.action != CommandLineInfo::kRun) return answer;
     }
     CommandLineInfo info;
+    std::vector<const Option*> seen;
     bool options = true;
-    for (const std::string& arg : args) {
+    for (size_t n = 0; n < args.size(); ++n) {
+        const std::string& arg = args[n];
         if (options && arg == "--") {
             options = false;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
-            return {CommandLineInfo::kError, {}, "unknown option '" + arg + "'"};
+            const bool isLong = arg[1] == '-';
+            const size_t equals = isLong ? arg.find('=') : std::string::npos;
+            const std::string name = isLong ? arg.substr(2, equals - 2) : arg.substr(1);
+            const Option* option = isLong             ? FindLong(name)
+                                   : name.size() == 1 ? FindShort(name[0])
+                                                      : nullptr;
+            if (option == nullptr) return Error("unknown option '" + arg + "'");
+            std::string value;
+            if (option->valueName == nullptr) {
+                if (equals != std::string::npos)
+                    return Error("--" + std::string(option->longName) + " takes no value");
+            } else if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            } else if (n + 1 < args.size()) {
+                value = args[++n];
+            } else {
+                return Error("--" + std::string(option->longName) + " needs a value (" +
+                             option->valueName + ")");
+            }
+            if (std::string wanted = option->set(info, value); !wanted.empty())
+                return Error("invalid value '" + value + "' for --" + option->longName +
+                             ": expected " + wanted);
+            if (option->group == Group::kReplay) info.replay.showBar = true;
+            seen.push_back(option);
         } else if (!info.fileName.empty()) {
-            return {CommandLineInfo::kError, {}, "only one file can be opened"};
+            return Error("only one file can be opened");
         } else if (arg.empty()) {
-            return {CommandLineInfo::kError, {}, "the file name is empty"};
+            return Error("the file name is empty");
         } else {
             info.fileName = arg;
         }
     }
+    if (std::string e = CheckCombination(info, seen); !e.empty()) return Error(e);
     return info;
 }
 
 std::string HelpText() {
-    return "Usage: tactilo [OPTION]... [FILE]\n"
-           "Replays the robot-hand simulation in gl.dat, read from the directory tactilo is\n"
-           "started in. FILE, if given, is opened as the document, as File > Open does;\n"
-           "its content is not read.\n"
-           "\n"
-           "  -h, --help     show this help and exit\n"
-           "  -v, --version  show the version and exit\n"
-           "\n"
-           "Qt's own options (for example -platform or -display) are accepted as well.\n"
-           "The recent-file list is kept in\n"
-           "~/.config/Local AppWizard-Generated Applications/Pinzet.conf.\n";
+    std::string text =
+        "Usage: tactilo [OPTION]... [FILE]\n"
+        "Replays the robot-hand simulation in gl.dat, read from the directory tactilo is\n"
+        "started in. FILE, if given, is opened as the document, as File > Open does;\n"
+        "its content is not read.\n"
+        "\n"
+        "  -h, --help     show this help and exit\n"
+        "  -v, --version  show the version and exit\n";
+    const char* headings[] = {"\nReplay (shows the replay bar):\n",
+                              "\nExport without a window (no display needed):\n",
+                              "\nPlots and values:\n"};
+    for (Group group : {Group::kReplay, Group::kExport, Group::kPlot}) {
+        text += headings[static_cast<int>(group)];
+        for (const Option& o : Options()) {
+            if (o.group != group) continue;
+            std::string names = o.shortName ? std::string("  -") + o.shortName + ", " : "      ";
+            names += std::string("--") + o.longName;
+            if (o.valueName) names += std::string(" ") + o.valueName;
+            names.resize(std::max<size_t>(names.size() + 2, 24), ' ');
+            text += names + o.help + "\n";
+        }
+        if (group == Group::kPlot) text += ValueNamesNote();
+    }
+    text +=
+        "\n"
+        "Qt's own options (for example -platform or -display) are accepted as well.\n"
+        "The recent-file list is kept in\n"
+        "~/.config/Local AppWizard-Generated Applications/Pinzet.conf.\n";
+    return text;
 }
 
 std::string VersionText() {

@@ -1,7 +1,46 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+// The replay options: which recording, where and how it plays.
+struct ReplayOptions {
+    std::string dataPath;        // empty: gl.dat in the working directory
+    bool showBar = false;        // the replay bar: --replay, or any replay option given
+    std::optional<double> rate;  // real-time pacing, a multiple of the recording's time
+    bool loop = false;
+    bool follow = false;
+    bool autoplay = false;
+    bool quitAtEnd = false;
+    std::optional<long long> startRecord;  // 1-based
+    std::optional<double> startTime;       // seconds of value 0
+    std::optional<double> until;           // seconds of value 0
+};
+
+// Headless export: what to write and how the pictures are taken.
+struct ExportOptions {
+    enum Kind { kNone, kPng, kVideo, kScreenshot };
+    Kind kind = kNone;
+    std::string target;  // the folder, the video file or the picture file
+    int width = 0;       // 0: the view's default picture size
+    int height = 0;
+    std::optional<std::array<long long, 2>> range;  // records A to B, both included, 1-based
+    int every = 0;                                  // every K-th record; 0: not given
+    double fps = 0;                                 // frames per simulated second; 0: not given
+    std::optional<std::array<double, 3>> center;
+    std::optional<std::array<double, 3>> eye;
+    std::optional<double> fovy;
+};
+
+// The plot and value docks.
+struct PlotOptions {
+    std::vector<std::string> values;  // --plot: value indices or the panel's quantity names
+    std::vector<int> chosen;          // the values they name, in order, each once
+    bool showValues = false;          // --values
+};
 
 // What the command line asks for, by the usual rules of a Linux program: options first, then
 // at most one file, which is opened as the document.
@@ -10,11 +49,18 @@ struct CommandLineInfo {
     Action action = kRun;
     std::string fileName;  // empty: a new, empty document
     std::string error;     // kError only
+    ReplayOptions replay;
+    ExportOptions exporting;
+    PlotOptions plot;
 };
 
 // args without the program name. Help and version win over anything else; Qt's own options
 // must have been taken out before a file or a mistake can be told apart.
 CommandLineInfo ParseCommandLine(std::span<const std::string> args);
+
+// args without the options Qt's application object takes for itself (-platform NAME,
+// -display NAME, ...), for reading the command line before that object exists.
+std::vector<std::string> WithoutQtOptions(std::span<const std::string> args);
 
 std::string HelpText();
 std::string VersionText();

@@ -1,18 +1,23 @@
 #include "app/PinzetApp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
+#include <cstdio>
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
 #include "app/FilePrompts.h"
 #include "app/MainFrame.h"
 #include "app/PinzetDoc.h"
+#include "app/PlotDocksSetup.h"
+#include "app/ProfileFile.h"
 #include "app/RecentFileList.h"
+#include "app/ReplaySetup.h"
 #include "app/ResourceText.h"
 #include "playback/IdlePump.h"
 #include "playback/SimFrame.h"
@@ -52,10 +57,17 @@ bool CPinzetApp::InitInstance() {
     // The single-document template of resource 128 ties CPinzetDoc, CMainFrame and
     // CPinzetView together: OpenDocumentFile.
 
-    std::vector<std::string> args;
-    for (const QString& a : m_commandLine) args.push_back(QFile::encodeName(a).toStdString());
-    const CommandLineInfo info = ParseCommandLine(args);
+    const CommandLineInfo info = ParseCommandLine(m_commandLine);
+    if (!info.replay.dataPath.empty()) SetSimFilePath(info.replay.dataPath);
     if (!ProcessShellCommand(info)) return false;
+    // The docks seek the view, so they come with a replay.
+    const bool docks = !info.plot.chosen.empty() || info.plot.showValues;
+    if (info.replay.showBar || docks) {
+        // The plot's values come from the replay's own pass over the file.
+        const auto series = PlotSeriesFor(info.plot);
+        StartReplay(m_pMainFrame, info.replay, FillFromIndex(series));
+        StartPlotDocks(m_pMainFrame, info.plot, series);
+    }
 
     m_pMainFrame->show();
     m_pMainFrame->UpdateCommandStates();  // the bars' check marks follow them being shown
@@ -72,28 +84,67 @@ bool CPinzetApp::InitInstance() {
     return true;
 }
 
+void CPinzetApp::SetCommandLine(const QStringList& args) {
+    m_commandLine.clear();
+    for (const QString& a : args) m_commandLine.push_back(QFile::encodeName(a).toStdString());
+}
+
 void CPinzetApp::SetRegistryKey(const QString& key) {
     setOrganizationName(key);
 }
 
 void CPinzetApp::LoadStdProfileSettings(int maxRecentFiles) {
     m_pRecentFileList = std::make_unique<CRecentFileList>(maxRecentFiles);
-    QSettings settings;
+    m_profilePath = ProfileFilePath(organizationName(), applicationName());
+    m_bProfileProblemTold = false;
+    if (!ProfileUsable()) return;
+    QSettings settings(m_profilePath, QSettings::IniFormat);
     m_pRecentFileList->ReadList(settings);
 }
 
 void CPinzetApp::SaveStdProfileSettings() {
-    if (!m_pRecentFileList) return;
-    QSettings settings;
+    if (!m_pRecentFileList || !ProfileUsable()) return;
+    QSettings settings(m_profilePath, QSettings::IniFormat);
     m_pRecentFileList->WriteList(settings);
     settings.sync();
 }
 
+bool CPinzetApp::ProfileUsable() {
+    // Looked at before every use: the settings library would block opening a pipe, and would
+    // read or write a device.
+    const QString problem = m_profilePath.isEmpty()
+                                ? QStringLiteral(
+                                      "no home directory is known (HOME is not set and the user "
+                                      "database has no entry for this user)")
+                                : ProfileFileProblem(m_profilePath);
+    if (problem.isEmpty()) return true;
+    if (!m_bProfileProblemTold) {
+        std::fprintf(stderr,
+                     "tactilo: the profile is not used: %s; the recent-file list starts empty "
+                     "and is not kept\n",
+                     qPrintable(problem));
+        m_bProfileProblemTold = true;
+    }
+    return false;
+}
+
 bool CPinzetApp::ProcessShellCommand(const CommandLineInfo& info) {
     if (info.action != CommandLineInfo::kRun) return false;
-    const QString path = info.fileName.empty()
-                             ? QString()
-                             : QFile::decodeName(QByteArray::fromStdString(info.fileName));
+    if (info.fileName.empty()) return OpenDocumentFile(QString()) != nullptr;
+    const QByteArray name = QByteArray::fromStdString(info.fileName);
+    const QString path = QFile::decodeName(name);
+    if (QFile::encodeName(path) != name) {
+        // The name would open another file, or none: its bytes are not valid in the file-name
+        // encoding, and every path the program keeps is text.
+        const QString why = QStringLiteral(
+            "its name is not valid UTF-8, so it cannot be represented; rename the file (for "
+            "instance with convmv)");
+        std::fprintf(stderr, "tactilo: cannot open \"%s\": %s\n", qPrintable(path),
+                     qPrintable(why));
+        file_prompts::ReportFailure(
+            nullptr, QStringLiteral("%1 を開くことができません。\n%2").arg(path, why));
+        return false;
+    }
     return OpenDocumentFile(path) != nullptr;
 }
 

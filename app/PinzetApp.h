@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "view/CommandTarget.h"
 #include "view/ViewHost.h"
@@ -42,8 +44,10 @@ public:
     QString DocumentTitle() const override;
 
     // The arguments InitInstance processes (the program's name and Qt's options left out);
-    // none by default: a new, empty document.
-    void SetCommandLine(const QStringList& args) { m_commandLine = args; }
+    // none by default: a new, empty document. The program hands over argv's own bytes: a file
+    // name need not be valid in the file-name encoding.
+    void SetCommandLine(const QStringList& args);
+    void SetRawCommandLine(std::vector<std::string> args) { m_commandLine = std::move(args); }
 
     // The single-document template: the one document takes path (a new, empty document when
     // path is empty), creating the frame and view the first time. Null when that fails.
@@ -69,6 +73,9 @@ public:
 private:
     void SetRegistryKey(const QString& key);
     void LoadStdProfileSettings(int maxRecentFiles);
+    // False when there is no profile to use, or its file must not be opened (said once on
+    // stderr): the recent-file list then lives only as long as the program runs.
+    bool ProfileUsable();
     bool ProcessShellCommand(const CommandLineInfo& info);
     bool CreateMainWindow();
     void InitialUpdateFrame(bool firstTime);
@@ -79,5 +86,7 @@ private:
     IdlePump* m_pIdlePump = nullptr;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     std::unique_ptr<QPrinter> m_pPrinter;
-    QStringList m_commandLine;
+    std::vector<std::string> m_commandLine;
+    QString m_profilePath;
+    bool m_bProfileProblemTold = false;
 };

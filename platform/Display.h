@@ -2,8 +2,24 @@
 
 #include <string>
 
-// True when an X display can be opened; otherwise says why.
-bool XDisplayAvailable(std::string* why);
+// True when the X display of that name (DISPLAY's when the name is empty) can be opened;
+// otherwise says why.
+bool XDisplayAvailable(const std::string& name, std::string* why);
+
+// True when a Wayland compositor takes connections where Qt's Wayland platform would look
+// (WAYLAND_SOCKET, or WAYLAND_DISPLAY, "wayland-0" by default, in XDG_RUNTIME_DIR).
+bool WaylandCompositorRunning(std::string* why);
+// True when the device can be opened for reading and writing, as a platform that draws on it
+// opens it; otherwise says why.
+bool DeviceOpenable(const std::string& path, std::string* why);
+// True when a DRM card (/dev/dri/card*) can be opened.
+bool DrmCardAvailable();
+
+// From here until EndPlatformStart, a fatal message while Qt starts its platform (a plugin that
+// is missing or cannot reach its window system) ends the process with one line of the
+// program's own naming the platform, and status 1, instead of an abort.
+void BeginPlatformStart(const std::string& platform);
+void EndPlatformStart();
 
 // Chooses how Qt talks to the display, before the application object exists: X (the rubber
 // band draws on the X window; XWayland on Wayland), and the window contents sent without

@@ -16,14 +16,32 @@ extern SimFrame g_simFrame;
 // The open stream on gl.dat, or null when it is not open.
 extern FILE* g_pSimFile;
 
-// Opens gl.dat in the current working directory for reading.
+// The data file that OpenSimFile opens: kSimFileName, relative to the working directory, until
+// set otherwise.
+void SetSimFilePath(std::string path);
+const std::string& SimFilePath();
+
+// Opens the data file (SimFilePath) for reading; never blocks, and refuses anything but a
+// regular file.
 void OpenSimFile();
-// Reads the next 21 numbers of the stream into g_simFrame by the rules of formatted input.
+// Reads the next 21 numbers of `stream` into `into` by the rules of formatted input: values the
+// read does not convert keep what they held. Returns what fscanf returns: the count converted, or
+// EOF when the input ended before the first conversion.
+int ReadSimRecord(FILE* stream, SimFrame& into);
+// Reads the next record of g_pSimFile into g_simFrame; the count converted is not examined.
 void ReadSimFrame();
 // Closes the stream; does nothing when it is not open.
 void CloseSimFile();
 
-// errno of the last OpenSimFile that failed, 0 after one that succeeded.
+// errno of the last OpenSimFile that failed (EISDIR for a directory), kSimFileNotRegular when
+// it was a pipe, a socket or a device and was refused unread; 0 after one that succeeded.
 int SimFileOpenError();
+inline constexpr int kSimFileNotRegular = -1;
+
+enum class FileType;
+// Opens path for reading, never blocking and only if it is a regular file (what is opened is
+// checked, not only the path). Null with *error as SimFileOpenError tells it, and *type what
+// was found there.
+FILE* OpenRegularFileForReading(const char* path, int* error, FileType* type);
 // What to tell the user after a failed open: the path tried and the system's reason.
 std::string SimFileOpenErrorMessage();

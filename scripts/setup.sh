@@ -9,6 +9,8 @@ packages=(
   libx11-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-ipafont-gothic fonts-liberation poppler-utils desktop-file-utils
   clang libclang-rt-14-dev
+  libegl-dev libegl1 libegl-mesa0 libgbm1 ffmpeg
+  libqcustomplot-dev qt6-svg-dev qt6-charts-dev
 )
 
 missing=()

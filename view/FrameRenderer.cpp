@@ -6,9 +6,20 @@
 #include "scene/Scene.h"
 #include "view/GLState.h"
 
-void PrepareFrameContext() {
+namespace {
+void LoadLookAt(const CameraPose& camera) {
+    const Vec3& e = camera.eye;
+    const Vec3& c = camera.center;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    gluLookAt(e.x, e.y, e.z, c.x, c.y, c.z, 0.0, 1.0, 0.0);
+}
+}  // namespace
+
+void PrepareFrameContext(const CameraPose* lightsUnder) {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (lightsUnder != nullptr) LoadLookAt(*lightsUnder);
     ApplyFixedGLState();
 }
 
@@ -21,11 +32,6 @@ void DrawFramePicture(const SimFrame& record, const CameraPose& camera, int widt
     glLoadIdentity();
     gluPerspective(camera.fovy, static_cast<double>(width) / height, 1.0, 100.0);
 
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const Vec3& e = camera.eye;
-    const Vec3& c = camera.center;
-    gluLookAt(e.x, e.y, e.z, c.x, c.y, c.z, 0.0, 1.0, 0.0);
-
+    LoadLookAt(camera);
     DrawScene(record);
 }

@@ -15,9 +15,11 @@ struct CameraPose {
 // The camera the view starts with.
 inline constexpr CameraPose kInitialCamera = {{0, -1, 0}, {10, -2, 20}, 20};
 
-// Fixed state for a context that has never drawn: the view's lights, depth test and colour
-// material, the lights placed in eye space as on the view's first resize.
-void PrepareFrameContext();
+// The view's fixed state (white background, depth test, two positional lights, colour
+// material) for a context of its own. The view gives the light positions once, at a resize,
+// under the camera of the last frame (none before the first frame: eye space), and they stay
+// there; lightsUnder says which camera that was, null for none.
+void PrepareFrameContext(const CameraPose* lightsUnder = nullptr);
 
 // The picture of one record: clears the current surface, sets the viewport to width × height,
 // the perspective (near 1, far 100) and the look-at camera, and draws the scene. No Qt and no

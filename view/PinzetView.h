@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <span>
 
 #include "platform/SurfaceClient.h"
@@ -16,6 +17,9 @@ class GLSurfaceWindow;
 class QOpenGLContext;
 class ViewHost;
 struct CameraPose;
+class ReplayClock;
+class ReplaySession;
+struct ReplayStart;
 
 // The single OpenGL view: the surface, the playback frame, the camera and its navigation.
 // Its members keep the system's names and are open to the tests that drive it.
@@ -81,6 +85,22 @@ public:
     void OnFilePrintDirect();
     void OnFilePrintPreview();
 
+    // Replay, beside the plain playback: none unless enabled. The view's next frame shows
+    // what the replay picks (one record a frame, or at real-time pace; sought records).
+    void EnableReplay(const ReplayStart& start);
+    void EnableReplay(const ReplayStart& start, std::unique_ptr<ReplayClock> clock);
+    ReplaySession* Replay() const { return m_pReplay; }
+    // The record shown, from 1; 0 before the first or without a replay.
+    long long CurrentRecord() const;
+    // Shows record k (clamped to the records there are) at once, without reading the next one
+    // and with the Information panel refreshed; the next frame that reads shows k + 1.
+    // Playback goes on if it ran. False without a replay or a record.
+    bool SeekToRecord(long long k);
+    // Stops playback and shows the record delta records on.
+    void StepRecords(long long delta);
+    // Play or pause; playing from the end of the records starts at the first.
+    void TogglePlayback();
+
     // Command routing
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
@@ -128,8 +148,24 @@ public:
     QOpenGLContext* m_hRC = nullptr;
     CPalette* m_pPalette = nullptr;
 
+signals:
+    // The replay shows another record: sent by the frame that shows it, before its picture is
+    // drawn, and by a seek once its picture is drawn.
+    void CurrentRecordChanged(long long record);
+    // m_bRunning changed.
+    void RunningChanged(bool running);
+    // The replay knows more records, or fewer after the file started over.
+    void RecordCountChanged(long long count);
+    // Something the replay tells in the status bar.
+    void ReplayMessage(const QString& text);
+    // Playback stopped at the end, or at --until, and the program is to end.
+    void ReplayFinished();
+
 private:
     void paintEvent(QPaintEvent*) override {}
+    // The frame routine's read: the next record, or what the replay picks.
+    void AdvanceRecord();
+    void NotifyRecordChanged();
 
     // The view's message map, one share per concern.
     static std::span<const CommandEntry<CPinzetView>> PlaybackCommands();
@@ -146,4 +182,6 @@ private:
     unsigned long m_framesDrawn = 0;
     int m_appliedWidth = 0;
     int m_appliedHeight = 0;
+    ReplaySession* m_pReplay = nullptr;
+    bool m_bInRecordChange = false;
 };

@@ -18,7 +18,11 @@ bool DoPreparePrinting(QWidget* parent, CPrintInfo* info) {
 }
 
 QRect PrintableArea(QPrinter* printer) {
-    const QRect paint = printer->pageLayout().paintRectPixels(printer->resolution());
+    return PrintableArea(printer->pageLayout(), printer->resolution());
+}
+
+QRect PrintableArea(const QPageLayout& layout, int resolution) {
+    const QRect paint = layout.paintRectPixels(resolution);
     return {0, 0, paint.width(), paint.height()};
 }
 

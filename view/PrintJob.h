@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -25,3 +26,4 @@ void DrawPictureOnPage(QPainter& painter, const QRect& page, const QImage& pictu
 
 // The printable area of the printer's page, from the corner the painter starts at.
 QRect PrintableArea(QPrinter* printer);
+QRect PrintableArea(const QPageLayout& layout, int resolution);

@@ -15,11 +15,14 @@
 #include "res/CommandIds.h"
 #include "view/FrameRenderer.h"
 #include "view/PinzetView.h"
+#include "view/ReplaySession.h"
 #include "view/ViewHost.h"
 
 void CPinzetView::SetRunning(int bRun) {
+    const bool changed = (m_bRunning != 0) != (bRun != 0);
     m_bRunning = bRun;
     if (m_pHost != nullptr) m_pHost->SetAnimatedView(bRun ? this : nullptr);
+    if (changed) emit RunningChanged(bRun != 0);
 }
 
 void CPinzetView::RedrawNow() {
@@ -52,7 +55,7 @@ void CPinzetView::RenderFrame() {
     if (HoldApplies(holds))
         SetRunning(0);
     else
-        ReadSimFrame();
+        AdvanceRecord();
     m_bHoldFrame = 0;
 
     GLint viewport[4];
@@ -86,6 +89,7 @@ void CPinzetView::OnStop() {
 void CPinzetView::OnRestart() {
     CloseSimFile();
     OpenSimFile();
+    if (m_pReplay != nullptr) m_pReplay->Reopened();
     if (SimFileOpenError() != 0) {
         if (auto* frame = qobject_cast<QMainWindow*>(window()))
             frame->statusBar()->showMessage(QString::fromStdString(SimFileOpenErrorMessage()));

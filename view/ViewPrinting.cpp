@@ -2,10 +2,12 @@
 // again offscreen from the current record and camera: it runs no frame and reads no record.
 #include <GL/gl.h>
 
+#include <QBuffer>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -14,9 +16,11 @@
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
 #include "view/FrameRenderer.h"
+#include "view/OffscreenTarget.h"
 #include "view/PinzetView.h"
 #include "view/PrintJob.h"
 #include "view/PrintLayout.h"
+#include "view/PrintToFile.h"
 #include "view/ViewHost.h"
 
 namespace {
@@ -39,72 +43,64 @@ bool PrintPage(CPinzetView* view, QPainter& painter, CPrintInfo& info) {
     const PrintRect fit = FitPictureToPage(viewSize.width(), viewSize.height(),
                                            info.m_rectDraw.width(), info.m_rectDraw.height());
     const PrintRect render = PictureRenderSize(fit, kMaxPictureSide);
-    const QImage picture = view->CurrentPicture(render.width, render.height);
+    QImage picture = view->CurrentPicture(render.width, render.height);
     if (picture.isNull()) return false;
+    if (info.m_pPD && info.m_pPD->colorMode() == QPrinter::GrayScale)
+        picture = picture.convertToFormat(QImage::Format_Grayscale8);
     DrawPictureOnPage(painter, info.m_rectDraw, picture);
     return true;
 }
 
-// An offscreen framebuffer with the view window's own depth precision: the far floor, where
-// depth decides between nearly coplanar faces, comes out as on the screen.
-class OffscreenTarget {
-public:
-    OffscreenTarget(QOpenGLFunctions* gl, int width, int height) : m_gl(gl) {
-        GLint depthBits = 0;
-        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-        GLint maxSize = 0;
-        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
-        if (width > maxSize || height > maxSize) return;
-        const GLenum depthFormat = depthBits >= 32   ? kDepth32
-                                   : depthBits >= 24 ? kDepth24
-                                                     : kDepth16;
-        m_gl->glGenFramebuffers(1, &m_fbo);
-        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        m_gl->glGenRenderbuffers(2, m_buffers);
-        m_gl->glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[0]);
-        m_gl->glRenderbufferStorage(GL_RENDERBUFFER, kRgb8, width, height);
-        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                        m_buffers[0]);
-        m_gl->glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[1]);
-        m_gl->glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
-        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                        m_buffers[1]);
-        m_gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        m_ok = m_gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    ~OffscreenTarget() {
-        m_gl->glBindFramebuffer(GL_FRAMEBUFFER,
-                                QOpenGLContext::currentContext()->defaultFramebufferObject());
-        if (m_fbo != 0) m_gl->glDeleteFramebuffers(1, &m_fbo);
-        m_gl->glDeleteRenderbuffers(2, m_buffers);
-    }
-    bool IsValid() const { return m_ok; }
-
-    // What was drawn, top row first.
-    QImage Read(int width, int height) const {
-        QImage image(width, height, QImage::Format_RGBX8888);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        return image.mirrored().convertToFormat(QImage::Format_RGB32);
-    }
-
-private:
-    static constexpr GLenum kRgb8 = 0x8051;     // GL_RGB8
-    static constexpr GLenum kDepth16 = 0x81A5;  // GL_DEPTH_COMPONENT16
-    static constexpr GLenum kDepth24 = 0x81A6;  // GL_DEPTH_COMPONENT24
-    static constexpr GLenum kDepth32 = 0x81A7;  // GL_DEPTH_COMPONENT32
-
-    QOpenGLFunctions* m_gl;
-    GLuint m_fbo = 0;
-    GLuint m_buffers[2] = {0, 0};
-    bool m_ok = false;
-};
-
-void ReportPrintFailure(QWidget* parent) {
+void ReportPrintFailure(QWidget* parent,
+                        const QString& headline = QStringLiteral("印刷を開始できませんでした。"),
+                        const QString& detail = QString()) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tactilo"),
-                    QStringLiteral("印刷を開始できませんでした。"), QMessageBox::Ok, parent);
+                    detail.isEmpty() ? headline : headline + QLatin1Char('\n') + detail,
+                    QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("printFailure"));
     box.exec();
+}
+
+// The page drawn into a PDF in memory, then written to path through a checked path; what goes
+// wrong is said, and no partial file is left.
+void PrintToFile(CPinzetView* view, CPrintInfo& info, const QString& path) {
+    QWidget* parent = view->window();
+    const QString cannotStart = QStringLiteral("印刷を開始できませんでした。");
+    QString problem = PrintTargetProblem(path);
+    CheckedPrintFile file(path);
+    if (problem.isEmpty()) problem = file.Open();
+    if (!problem.isEmpty()) {
+        ReportPrintFailure(parent, cannotStart,
+                           QStringLiteral("Cannot print to \"%1\": %2.").arg(path, problem));
+        return;
+    }
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    bool printed = false;
+    {
+        QPdfWriter writer(&pdf);
+        SetUpPdfWriter(writer, *info.m_pPD);
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            ReportPrintFailure(parent);
+            return;
+        }
+        info.m_rectDraw = PrintableArea(writer.pageLayout(), writer.resolution());
+        view->OnBeginPrinting(&painter, &info);
+        printed = PrintPage(view, painter, info);
+        view->OnEndPrinting(&painter, &info);
+        painter.end();
+    }
+    if (!printed) {
+        ReportPrintFailure(parent);
+        return;
+    }
+    const QString why = file.Commit(pdf.data());
+    if (!why.isEmpty())
+        ReportPrintFailure(parent, QStringLiteral("印刷できませんでした。"),
+                           QStringLiteral("Cannot write \"%1\": %2. The page was not saved, and "
+                                          "no partial file was left.")
+                               .arg(path, why));
 }
 
 // The framework's print loop for the view's one page.
@@ -116,6 +112,10 @@ void PrintDocument(CPinzetView* view, bool direct) {
     info.m_bDirect = direct;
     if (!view->OnPreparePrinting(&info)) return;
     info.m_pPD->setDocName(host->DocumentTitle());
+    if (const QString file = PrintOutputFile(info.m_pPD); !file.isEmpty()) {
+        PrintToFile(view, info, file);
+        return;
+    }
     QPainter painter;
     if (!painter.begin(info.m_pPD)) {
         ReportPrintFailure(view->window());
@@ -148,7 +148,7 @@ QImage CPinzetView::CurrentPicture(int width, int height) {
             glMatrixMode(GL_MODELVIEW);
             glPushMatrix();
             DrawFramePicture(g_simFrame, Camera(), width, height);
-            picture = target.Read(width, height);
+            picture = target.Read();
             glMatrixMode(GL_MODELVIEW);
             glPopMatrix();
             glMatrixMode(GL_PROJECTION);

@@ -72,6 +72,8 @@ TEST(CommandLineProgram, MistakesAreToldOnceQtHasTakenItsOwnOptions) {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"-platform", "xcb", "--frobnicate"}, "unknown option '--frobnicate'"},
         {{"a.dat", "b.dat"}, "only one file can be opened"},
+        {{"--plot", "3,speed"}, "'speed' is neither"},
+        {{"--plot", "21"}, "'21' is neither"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunProgram(c.args, env);

@@ -275,7 +275,8 @@ private slots:
     }
 
     void aPrintThatCannotStartIsTold() {
-        Printer()->setOutputFileName(QDir::current().absoluteFilePath("no such folder/page.pdf"));
+        const QString pdf = QDir::current().absoluteFilePath("no such folder/page.pdf");
+        Printer()->setOutputFileName(pdf);
         const unsigned long frames = view->FramesDrawn();
         QString told;
         OnNextModal([&](QWidget* w) {
@@ -284,7 +285,9 @@ private slots:
         });
         frame->RouteCommand(cmd::kFilePrintDirect);
         QVERIFY(ModalHandlersDone());
-        QCOMPARE(told, QStringLiteral("印刷を開始できませんでした。"));
+        QCOMPARE(told.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("印刷を開始できませんでした。"));
+        QVERIFY2(told.contains(pdf), qPrintable(told));  // and why, for that file
         QCOMPARE(view->FramesDrawn(), frames);
     }
 };

@@ -13,6 +13,7 @@
 #include "app/CommandLine.h"
 #include "app/DocumentFile.h"
 #include "app/RecentFileList.h"
+#include "playback/RecordValues.h"
 #include "res/CommandIds.h"
 #include "res/MainFrameResources.h"
 #include "res/Strings.h"
@@ -50,6 +51,119 @@ TEST(CommandLine, TellsWhatToDo) {
         EXPECT_EQ(info.fileName, c.file) << joined;
         EXPECT_EQ(info.error.empty(), c.action != A::kError) << joined;
     }
+}
+
+TEST(CommandLine, ReadsTheReplayExportAndPlotOptions) {
+    const std::vector<std::string> args = {
+        "--data",        "run/gl.dat", "--rate=2.5", "--loop",   "--follow",
+        "--start-time",  "3.25",       "--autoplay", "--until",  "12",
+        "--quit-at-end", "--plot",     "3,4,time",   "--values", "doc"};
+    const CommandLineInfo info = ParseCommandLine(args);
+    ASSERT_EQ(info.action, CommandLineInfo::kRun) << info.error;
+    EXPECT_EQ(info.fileName, "doc");
+    EXPECT_EQ(info.replay.dataPath, "run/gl.dat");
+    EXPECT_TRUE(info.replay.showBar);
+    EXPECT_EQ(info.replay.rate, 2.5);
+    EXPECT_TRUE(info.replay.loop && info.replay.follow && info.replay.autoplay);
+    EXPECT_TRUE(info.replay.quitAtEnd);
+    EXPECT_EQ(info.replay.startTime, 3.25);
+    EXPECT_EQ(info.replay.until, 12.0);
+    EXPECT_EQ(info.plot.values, (std::vector<std::string>{"3", "4", "time"}));
+    EXPECT_TRUE(info.plot.showValues);
+    EXPECT_EQ(info.exporting.kind, ExportOptions::kNone);
+
+    const std::vector<std::string> exportArgs = {
+        "-d",    "x.dat", "--export-video", "out.mp4",  "--size", "1280x720", "--range", "10:20",
+        "--fps", "50",    "--center",       "0,-1.5,0", "--eye",  "1,2,3",    "--fovy",  "30"};
+    const CommandLineInfo e = ParseCommandLine(exportArgs);
+    ASSERT_EQ(e.action, CommandLineInfo::kRun) << e.error;
+    EXPECT_EQ(e.exporting.kind, ExportOptions::kVideo);
+    EXPECT_EQ(e.exporting.target, "out.mp4");
+    EXPECT_EQ(e.exporting.width, 1280);
+    EXPECT_EQ(e.exporting.height, 720);
+    EXPECT_EQ(e.exporting.range, (std::array<long long, 2>{10, 20}));
+    EXPECT_EQ(e.exporting.fps, 50.0);
+    EXPECT_EQ(e.exporting.center, (std::array<double, 3>{0, -1.5, 0}));
+    EXPECT_EQ(e.exporting.eye, (std::array<double, 3>{1, 2, 3}));
+    EXPECT_EQ(e.exporting.fovy, 30.0);
+    EXPECT_EQ(e.replay.dataPath, "x.dat");
+
+    // Without any of them the program is the plain viewer.
+    const CommandLineInfo plain = ParseCommandLine(std::vector<std::string>{"doc"});
+    EXPECT_FALSE(plain.replay.showBar);
+    EXPECT_TRUE(plain.replay.dataPath.empty());
+}
+
+TEST(CommandLine, RefusesBadValuesAndCombinations) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--rate", "0"},
+        {"--rate", "-1"},
+        {"--rate", "1,5"},
+        {"--rate", "nan"},
+        {"--rate"},
+        {"--loop=yes"},
+        {"--start-record", "0"},
+        {"--start-record", "2.5"},
+        {"--data", ""},
+        {"--start-record", "3", "--start-time", "1"},
+        {"--screenshot-to", "a.png", "--size", "0x10"},
+        {"--screenshot-to", "a.png", "--size", "640"},
+        {"--export-png", "d", "--range", "5:4"},
+        {"--export-png", "d", "--every", "2", "--fps", "10"},
+        {"--export-png", "d", "--center", "1,2"},
+        {"--export-png", "d", "--fovy", "180"},
+        {"--export-png", "d", "--export-video", "v.mp4"},
+        {"--export-png", "d", "--follow"},
+        {"--export-png", "d", "--plot", "3"},
+        {"--size", "640x480"},
+        {"--plot", "3,,4"},
+        {"--plot", "21"},
+        {"--plot", "-1"},
+        {"--plot", "3,speed"},
+        {"--plot", "3.0"},
+        {"--plot", ""},
+        {"-x"},
+    };
+    for (const auto& args : cases) {
+        const CommandLineInfo info = ParseCommandLine(args);
+        std::string joined;
+        for (const auto& a : args) joined += "[" + a + "]";
+        EXPECT_EQ(info.action, CommandLineInfo::kError) << joined;
+        EXPECT_FALSE(info.error.empty()) << joined;
+        EXPECT_EQ(info.error.find('\n'), std::string::npos) << joined;
+    }
+}
+
+TEST(CommandLine, PlotNamesTheValuesByIndexOrName) {
+    const struct {
+        const char* list;
+        std::vector<int> chosen;
+    } cases[] = {
+        {"3,4,8", {3, 4, 8}},
+        {"time,x,y,angle", {0, 1, 2, 3}},
+        {"Xobj,YOBJ,orientation", {1, 2, 3}},  // the Information panel's names, any case
+        {"f1j1,f1j4,f2j1,f2j3", {4, 7, 8, 10}},
+        {"f1l1,f2l3,side,spacing,radius", {11, 17, 18, 19, 20}},
+        {"0,20", {0, 20}},
+        {"3,angle,3", {3}},  // each value once
+    };
+    for (const auto& c : cases) {
+        const CommandLineInfo info = ParseCommandLine(std::vector<std::string>{"--plot", c.list});
+        ASSERT_EQ(info.action, CommandLineInfo::kRun) << c.list << ": " << info.error;
+        EXPECT_EQ(info.plot.chosen, c.chosen) << c.list;
+    }
+    const CommandLineInfo bad = ParseCommandLine(std::vector<std::string>{"--plot", "3,speed"});
+    EXPECT_NE(bad.error.find("'speed'"), std::string::npos) << bad.error;
+    // The help names every value --plot takes.
+    for (int v = 0; v < kSimFrameValueCount; ++v)
+        EXPECT_NE(HelpText().find(std::string(" ") + RecordValue(v).name), std::string::npos) << v;
+}
+
+TEST(CommandLine, QtOptionsAreTakenOutBeforeTheApplicationExists) {
+    const std::vector<std::string> args = {"-platform", "xcb",     "-display=:1", "--loop",
+                                           "-reverse",  "doc.dat", "--",          "-style"};
+    EXPECT_EQ(WithoutQtOptions(args),
+              (std::vector<std::string>{"--loop", "doc.dat", "--", "-style"}));
 }
 
 TEST(CommandLine, HelpAndVersionTexts) {

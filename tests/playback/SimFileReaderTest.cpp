@@ -189,6 +189,71 @@ TEST_F(SimFileReader, FailedOpenIsReportedAndNeverReadOrClosed) {
     EXPECT_EQ(Current(), Expected(0));
 }
 
+TEST_F(SimFileReader, ReadSimRecordReportsWhatEachReadConverted) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> returns;  // of successive reads
+    };
+    const Case cases[] = {
+        {"whole records, then the end", Record(0) + Record(100), {21, 21, EOF, EOF}},
+        {"truncated last record", Record(0) + "7 8 9", {21, 3, EOF}},
+        {"letter", Record(0) + "1 2 x 4\n", {21, 2, 0, 0}},
+        {"empty", "", {EOF, EOF}},
+    };
+    for (const Case& c : cases) {
+        WriteSimFile(c.text);
+        FILE* f = std::fopen(kSimFileName, "r");
+        ASSERT_NE(f, nullptr);
+        SimFrame mine = {};
+        std::vector<int> got;
+        for (size_t i = 0; i < c.returns.size(); ++i) got.push_back(ReadSimRecord(f, mine));
+        std::fclose(f);
+        EXPECT_EQ(got, c.returns) << c.what;
+        EXPECT_EQ(Current(), std::vector<float>(kSimFrameValueCount, 0.0f))
+            << c.what << ": the shared record is not touched";
+    }
+    // The values a read does not convert keep what the frame held.
+    WriteSimFile("7 8 9");
+    FILE* f = std::fopen(kSimFileName, "r");
+    SimFrame mine;
+    for (int k = 0; k < kSimFrameValueCount; ++k) mine.value[k] = 50.0f + k;
+    EXPECT_EQ(ReadSimRecord(f, mine), 3);
+    std::fclose(f);
+    std::vector<float> expected = Expected(50);
+    expected[0] = 7, expected[1] = 8, expected[2] = 9;
+    EXPECT_EQ(std::vector<float>(mine.value, mine.value + kSimFrameValueCount), expected);
+}
+
+TEST_F(SimFileReader, OpensTheDataFileAtTheSetPath) {
+    EXPECT_EQ(SimFilePath(), kSimFileName);
+    fs::create_directory("runs");
+    std::ofstream("runs/long.dat") << Record(500);
+    WriteSimFile(Record(0));
+    const std::string absolute = (fs::current_path() / "runs" / "long.dat").string();
+    for (const std::string& path : {std::string("runs/long.dat"), absolute}) {
+        SetSimFilePath(path);
+        EXPECT_EQ(SimFilePath(), path);
+        OpenSimFile();
+        ASSERT_NE(g_pSimFile, nullptr) << path;
+        ReadSimFrame();
+        CloseSimFile();
+        EXPECT_EQ(Current(), Expected(500)) << path;
+    }
+    SetSimFilePath("runs/missing.dat");
+    OpenSimFile();
+    EXPECT_EQ(g_pSimFile, nullptr);
+    EXPECT_EQ(SimFileOpenError(), ENOENT);
+    const std::string message = SimFileOpenErrorMessage();
+    EXPECT_NE(message.find((fs::current_path() / "runs" / "missing.dat").string()),
+              std::string::npos)
+        << message;
+    SetSimFilePath(kSimFileName);
+    OpenSimFile();
+    ReadSimFrame();
+    EXPECT_EQ(Current(), Expected(0));
+}
+
 TEST_F(SimFileReader, UnreadableFileIsReported) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     WriteSimFile(Record(0));

@@ -64,7 +64,7 @@ private slots:
     void init() {
         static int run = 0;
         g_configHome = QDir::current().absoluteFilePath(QStringLiteral("config-%1").arg(++run));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, g_configHome);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_configHome));
         for (const char* name : {"a.dat", "b.dat", "c.dat", "d.dat", "e.dat", "f.dat"})
             WriteFile(Here(name), "1 2 3\n");
         WriteSimFile(RecordLine({1, 2, 3}) + RecordLine({2, 4, 6}));

@@ -10,7 +10,8 @@
 #include "playback/SimFrame.h"
 
 // A test that runs in a fresh empty working directory, where gl.dat is written and read, with
-// the current record back at zero and the stream closed afterwards.
+// the current record back at zero, the stream closed and the data file path back at gl.dat
+// afterwards.
 class WorkDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -26,6 +27,7 @@ protected:
     }
     void TearDown() override {
         CloseSimFile();
+        SetSimFilePath(kSimFileName);
         std::filesystem::current_path(old_);
         std::filesystem::remove_all(dir_);
     }

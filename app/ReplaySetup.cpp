@@ -1,0 +1,38 @@
+#include "app/ReplaySetup.h"
+
+#include <QStatusBar>
+
+#include "app/CommandLine.h"
+#include "app/MainFrame.h"
+#include "docks/ReplayBar.h"
+#include "view/PinzetView.h"
+#include "view/ReplaySession.h"
+
+ReplayStart ReplayStartFrom(const ReplayOptions& options) {
+    ReplayStart start;
+    start.settings.rate = options.rate;
+    start.settings.loop = options.loop;
+    start.settings.follow = options.follow;
+    start.settings.until = options.until;
+    start.settings.quitAtEnd = options.quitAtEnd;
+    start.startRecord = options.startRecord;
+    start.startTime = options.startTime;
+    start.autoplay = options.autoplay;
+    return start;
+}
+
+void StartReplay(CMainFrame* frame, const ReplayOptions& options,
+                 RecordIndex::RecordCallback onRecordIndexed) {
+    CPinzetView* view = frame->GetActiveView();
+    if (view == nullptr) return;
+    ReplayStart start = ReplayStartFrom(options);
+    start.onRecordIndexed = std::move(onRecordIndexed);
+    view->EnableReplay(start);
+    auto* bar = new CReplayBar(view, frame);
+    frame->addDockWidget(Qt::BottomDockWidgetArea, bar);
+    QObject::connect(view, &CPinzetView::ReplayMessage, frame->StatusBar(),
+                     [frame](const QString& text) { frame->StatusBar()->showMessage(text); });
+    // The check marks of Start and Stop follow the bar's play button and the keys.
+    QObject::connect(view, &CPinzetView::RunningChanged, frame, &CMainFrame::UpdateCommandStates);
+    QObject::connect(view, &CPinzetView::ReplayFinished, frame, &CMainFrame::close);
+}

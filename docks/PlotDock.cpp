@@ -1,0 +1,424 @@
+#include "docks/PlotDock.h"
+
+#include <qcustomplot.h>
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "playback/Decimation.h"
+#include "playback/RecordValues.h"
+#include "playback/SimFrame.h"
+#include "playback/ValuePass.h"
+#include "playback/ValuesCsv.h"
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr double kZoomStep = 1.25;
+
+QColor SeriesColour(std::size_t slot) {
+    static const QColor colours[] = {
+        QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44), QColor(148, 103, 189),
+        QColor(255, 127, 14), QColor(23, 190, 207), QColor(140, 86, 75), QColor(127, 127, 127)};
+    return colours[slot % std::size(colours)];
+}
+
+QString LegendName(int value) {
+    const RecordValueInfo& info = RecordValue(value);
+    return QStringLiteral("%1: %2 [%3]")
+        .arg(QString::fromLatin1(info.name), QString::fromLatin1(info.meaning),
+             QString::fromLatin1(info.unit));
+}
+
+}  // namespace
+
+// The cursor drawn into an exported picture as a dashed line, for as long as it lives.
+class CPlotDock::CursorInPicture {
+public:
+    explicit CursorInPicture(const CPlotDock& dock) : m_plot(dock.m_plot) {
+        if (dock.CursorPixel() < 0) return;
+        m_line = new QCPItemStraightLine(m_plot);
+        m_line->setPen(QPen(QColor(0, 0, 0), 1, Qt::DashLine));
+        m_line->point1->setCoords(dock.m_cursorTime, 0);
+        m_line->point2->setCoords(dock.m_cursorTime, 1);
+    }
+    ~CursorInPicture() {
+        if (m_line) m_plot->removeItem(m_line);
+    }
+    CursorInPicture(const CursorInPicture&) = delete;
+    CursorInPicture& operator=(const CursorInPicture&) = delete;
+
+private:
+    QCustomPlot* m_plot;
+    QCPItemStraightLine* m_line = nullptr;
+};
+
+CPlotDock::CPlotDock(std::vector<int> values, QWidget* parent,
+                     std::shared_ptr<SharedRecordSeries> series)
+    : QDockWidget(QStringLiteral("Plot"), parent),
+      m_values(std::move(values)),
+      m_series(series ? series : std::make_shared<SharedRecordSeries>(m_values)),
+      m_fedFromOutside(series != nullptr) {
+    setObjectName(QStringLiteral("plotDock"));
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildToolBar(body);
+    m_plot = new QCustomPlot(body);
+    m_plot->setObjectName(QStringLiteral("plot"));
+    m_plot->setMinimumSize(240, 160);
+    layout->addWidget(m_plot, 1);
+    setWidget(body);
+    BuildPlot();
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &CPlotDock::Poll);
+    m_poll.start();
+    m_csvPoll.setInterval(kPollMs);
+    connect(&m_csvPoll, &QTimer::timeout, this, [this] {
+        if (m_csvProgress)
+            m_csvProgress->setValue(
+                static_cast<int>(std::min<long long>(m_csvRecords.load(), INT32_MAX)));
+        if (m_csvDone.load()) FinishCsvExport();
+    });
+}
+
+CPlotDock::~CPlotDock() {
+    m_csvCancel = true;
+    if (m_csvThread.joinable()) m_csvThread.join();
+    m_pass.reset();  // stops the pass before the series it fills goes
+}
+
+void CPlotDock::BuildToolBar(QWidget* into) {
+    auto* bar = new QToolBar(into);
+    bar->setObjectName(QStringLiteral("plotToolBar"));
+    bar->setIconSize(QSize(16, 16));
+    auto add = [&](const char* name, const QString& text, auto slot) {
+        QAction* a = bar->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add("zoomIn", QStringLiteral("Zoom In"), [this] { ZoomTime(1 / kZoomStep, CursorTime()); });
+    add("zoomOut", QStringLiteral("Zoom Out"), [this] { ZoomTime(kZoomStep, CursorTime()); });
+    add("panLeft", QStringLiteral("<"), [this] { PanTime(-0.25); });
+    add("panRight", QStringLiteral(">"), [this] { PanTime(0.25); });
+    add("wholeRun", QStringLiteral("Whole Run"), [this] { ShowWholeRun(); });
+    bar->addSeparator();
+    add("exportPicture", QStringLiteral("Export Picture..."), [this] { OnExportPicture(); });
+    add("exportCsv", QStringLiteral("Export CSV..."), [this] { OnExportCsv(); });
+    static_cast<QVBoxLayout*>(into->layout())->addWidget(bar);
+}
+
+void CPlotDock::BuildPlot() {
+    m_plot->setNoAntialiasingOnDrag(true);
+    m_plot->setInteractions(QCP::Interactions());  // the dock handles the mouse itself
+    m_plot->setLocale(QLocale::c());  // tick labels with '.' whatever the user's locale
+    m_plot->xAxis->setLabel(QStringLiteral("time [sec]"));
+    for (std::size_t slot = 0; slot < m_values.size(); ++slot) {
+        QCPGraph* graph = m_plot->addGraph();
+        graph->setName(LegendName(m_values[slot]));
+        graph->setPen(QPen(SeriesColour(slot), 1));
+        graph->setAdaptiveSampling(false);  // the points are decimated already
+        m_graphs.push_back(graph);
+    }
+    m_plot->legend->setVisible(true);
+    m_plot->legend->setBrush(QColor(255, 255, 255, 200));
+    m_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+
+    // The cursor is a thin window of its own over the plot: moving it every frame repaints
+    // two strips of a pixel, not the plot.
+    m_cursor = new QWidget(m_plot);
+    m_cursor->setObjectName(QStringLiteral("plotCursor"));
+    m_cursor->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_cursor->setAutoFillBackground(true);
+    QPalette palette = m_cursor->palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 0));
+    m_cursor->setPalette(palette);
+    m_cursor->hide();
+    connect(m_plot, &QCustomPlot::afterReplot, this, &CPlotDock::PlaceCursor);
+
+    connect(m_plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange&) {
+                if (!m_redecimating) Redecimate();
+            });
+    connect(m_plot, &QCustomPlot::afterLayout, this, [this] {
+        // A new width has other columns; any other replot keeps the points it has.
+        if (!m_redecimating && m_plot->axisRect()->width() != m_decimatedColumns) Redecimate();
+    });
+    connect(m_plot, &QCustomPlot::mousePress, this, &CPlotDock::OnMousePress);
+    connect(m_plot, &QCustomPlot::mouseMove, this, &CPlotDock::OnMouseMove);
+    connect(m_plot, &QCustomPlot::mouseRelease, this, &CPlotDock::OnMouseRelease);
+    connect(m_plot, &QCustomPlot::mouseWheel, this, &CPlotDock::OnMouseWheel);
+}
+
+void CPlotDock::Load(const std::string& path) {
+    m_dataPath = path;
+    if (m_fedFromOutside) return;  // the other pass reads it
+    m_pass.reset();
+    m_series->Clear();
+    m_dataPath = path;
+    m_wholeRun = true;
+    m_pass = std::make_unique<ValuePass>(path, *m_series);
+    m_pass->Start();
+}
+
+bool CPlotDock::Loaded() const {
+    return m_pass && m_pass->Done();
+}
+
+long long CPlotDock::RecordCount() const {
+    long long count = 0;
+    m_series->Read([&](const RecordSeries& s) { count = s.RecordCount(); });
+    return count;
+}
+
+void CPlotDock::Poll() {
+    // A hidden plot draws nothing; shown again, the next poll catches up.
+    if (isVisible() && m_series->Version() != m_drawnVersion) Refresh();
+}
+
+void CPlotDock::Refresh() {
+    m_drawnVersion = m_series->Version();
+    UpdateRanges();
+    Redecimate();
+}
+
+void CPlotDock::UpdateRanges() {
+    double tLow = 0, tHigh = 0, vLow = 0, vHigh = 0;
+    m_series->Read([&](const RecordSeries& s) {
+        tLow = s.TimeLow();
+        tHigh = s.TimeHigh();
+        vLow = s.ValueLow();
+        vHigh = s.ValueHigh();
+    });
+    if (vLow <= vHigh) {
+        const double pad = vHigh > vLow ? (vHigh - vLow) * 0.03 : std::max(1.0, std::abs(vLow));
+        m_plot->yAxis->setRange(vLow - pad, vHigh + pad);
+    }
+    if (m_wholeRun && tLow <= tHigh) {
+        m_redecimating = true;
+        m_plot->xAxis->setRange(tLow, tHigh > tLow ? tHigh : tLow + 1);
+        m_redecimating = false;
+    }
+}
+
+void CPlotDock::Redecimate() {
+    m_redecimating = true;
+    const QCPRange range = m_plot->xAxis->range();
+    const int columns = std::max(1, m_plot->axisRect()->width());
+    m_decimatedColumns = m_plot->axisRect()->width();
+    m_series->Read([&](const RecordSeries& s) {
+        for (std::size_t slot = 0; slot < m_graphs.size(); ++slot) {
+            const Polyline line =
+                DecimateForDrawing(s, slot, range.lower, range.upper, columns, kDrawAllUpTo);
+            const QVector<double> x(line.x.begin(), line.x.end());
+            const QVector<double> y(line.y.begin(), line.y.end());
+            m_graphs[slot]->setData(x, y, s.TimeNonDecreasing());
+        }
+    });
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    m_redecimating = false;
+}
+
+void CPlotDock::SetCurrentRecord(long long k, double t) {
+    m_currentRecord = k;
+    m_cursorTime = t;
+    PlaceCursor();
+}
+
+void CPlotDock::PlaceCursor() {
+    const QRect area = m_plot->axisRect()->rect();
+    const double x = std::isfinite(m_cursorTime) ? std::round(TimeToPixel(m_cursorTime)) : -1e9;
+    // The axis ends on the pixel past the rectangle's last.
+    const bool shown = m_currentRecord > 0 && x >= area.left() && x <= area.left() + area.width();
+    if (shown) {
+        const QRect line(std::min(static_cast<int>(x), area.right()), area.top(), 1, area.height());
+        if (m_cursor->geometry() != line) m_cursor->setGeometry(line);
+    }
+    if (m_cursor->isVisible() != shown) m_cursor->setVisible(shown);
+}
+
+double CPlotDock::CursorTime() const {
+    return m_cursorTime;
+}
+
+int CPlotDock::CursorPixel() const {
+    return m_cursor->isVisible() ? m_cursor->x() : -1;
+}
+
+double CPlotDock::TimeLow() const {
+    return m_plot->xAxis->range().lower;
+}
+
+double CPlotDock::TimeHigh() const {
+    return m_plot->xAxis->range().upper;
+}
+
+double CPlotDock::TimeToPixel(double t) const {
+    return m_plot->xAxis->coordToPixel(t);
+}
+
+double CPlotDock::PixelToTime(double x) const {
+    return m_plot->xAxis->pixelToCoord(x);
+}
+
+void CPlotDock::ShowWholeRun() {
+    m_wholeRun = true;
+    UpdateRanges();
+    Redecimate();
+}
+
+void CPlotDock::ZoomTime(double factor, double about) {
+    if (!(factor > 0) || !std::isfinite(about)) return;
+    const QCPRange r = m_plot->xAxis->range();
+    const double low = about - (about - r.lower) * factor;
+    const double high = about + (r.upper - about) * factor;
+    // Not below what double precision can still tell apart at these times.
+    if (!(high - low > 1e-9 * std::max(1.0, std::abs(about)))) return;
+    m_wholeRun = false;
+    m_plot->xAxis->setRange(low, high);
+}
+
+void CPlotDock::PanTime(double fraction) {
+    const QCPRange r = m_plot->xAxis->range();
+    m_wholeRun = false;
+    m_plot->xAxis->setRange(r.lower + r.size() * fraction, r.upper + r.size() * fraction);
+}
+
+void CPlotDock::OnMousePress(QMouseEvent* event) {
+    if (!m_plot->axisRect()->rect().contains(event->pos())) return;
+    if (event->button() == Qt::LeftButton) {
+        m_seeking = true;
+        SeekAtPixel(event->position().x());
+    } else if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
+        m_panning = true;
+        m_panStartX = event->position().x();
+        m_panLow = m_plot->xAxis->range().lower;
+        m_panHigh = m_plot->xAxis->range().upper;
+    }
+}
+
+void CPlotDock::OnMouseMove(QMouseEvent* event) {
+    if (m_seeking && (event->buttons() & Qt::LeftButton)) {
+        const QRect area = m_plot->axisRect()->rect();
+        SeekAtPixel(std::clamp<double>(event->position().x(), area.left(), area.right()));
+    } else if (m_panning) {
+        const double width = std::max(1, m_plot->axisRect()->width());
+        const double shift = (m_panStartX - event->position().x()) / width * (m_panHigh - m_panLow);
+        m_wholeRun = false;
+        m_plot->xAxis->setRange(m_panLow + shift, m_panHigh + shift);
+    }
+}
+
+void CPlotDock::OnMouseRelease(QMouseEvent*) {
+    m_seeking = false;
+    m_panning = false;
+}
+
+void CPlotDock::OnMouseWheel(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0) return;
+    ZoomTime(std::pow(kZoomStep, -steps), PixelToTime(event->position().x()));
+}
+
+void CPlotDock::SeekAtPixel(double x) {
+    const double t = PixelToTime(x);
+    long long record = 0;
+    m_series->Read([&](const RecordSeries& s) { record = s.RecordAtTime(t); });
+    if (record > 0 && onSeek) onSeek(record);
+}
+
+bool CPlotDock::ExportPicture(const QString& path, QString* error) const {
+    const int w = std::max(1, m_plot->width()), h = std::max(1, m_plot->height());
+    QSaveFile file(path);
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(QSize(w, h));
+        svg.setViewBox(QRect(0, 0, w, h));
+        svg.setTitle(QStringLiteral("Plot"));
+        QCPPainter painter;
+        if (!painter.begin(&svg)) return fail(QStringLiteral("cannot draw the SVG picture"));
+        const CursorInPicture cursor(*this);
+        m_plot->toPainter(&painter, w, h);
+        painter.end();
+    } else {
+        QPixmap picture;
+        {
+            const CursorInPicture cursor(*this);
+            picture = m_plot->toPixmap(w, h);
+        }
+        if (!picture.save(&file, "PNG"))
+            return fail(QStringLiteral("cannot write %1 as PNG").arg(path));
+    }
+    if (!file.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool CPlotDock::ExportCsv(const QString& path, QString* error) const {
+    std::string why;
+    const std::string data = m_dataPath.empty() ? SimFilePath() : m_dataPath;
+    const bool ok = WriteValuesCsv(data, m_values, QFile::encodeName(path).toStdString(), &why);
+    if (!ok && error) *error = QString::fromStdString(why);
+    return ok;
+}
+
+void CPlotDock::OnExportPicture() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export Picture"), QStringLiteral("plot.png"),
+        QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"));
+    if (path.isEmpty()) return;
+    QString error;
+    if (!ExportPicture(path, &error)) QMessageBox::warning(this, QStringLiteral("Tactilo"), error);
+}
+
+void CPlotDock::OnExportCsv() {
+    if (m_csvThread.joinable()) return;  // one export at a time
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export CSV"), QStringLiteral("values.csv"),
+        QStringLiteral("Comma-separated values (*.csv)"));
+    if (path.isEmpty()) return;
+    long long total = 0;
+    m_series->Read([&](const RecordSeries& s) { total = s.RecordCount(); });
+    m_csvCancel = false;
+    m_csvDone = false;
+    m_csvRecords = 0;
+    m_csvProgress =
+        new QProgressDialog(QStringLiteral("Writing %1").arg(path), QStringLiteral("Cancel"), 0,
+                            static_cast<int>(std::min<long long>(total, INT32_MAX)), this);
+    m_csvProgress->setWindowTitle(QStringLiteral("Export CSV"));
+    m_csvProgress->setAttribute(Qt::WA_DeleteOnClose);
+    m_csvProgress->setMinimumDuration(500);
+    connect(m_csvProgress, &QProgressDialog::canceled, this, [this] { m_csvCancel = true; });
+    const std::string data = m_dataPath.empty() ? SimFilePath() : m_dataPath;
+    const std::string target = QFile::encodeName(path).toStdString();
+    m_csvThread = std::thread([this, data, target] {
+        m_csvOk = WriteValuesCsv(data, m_values, target, &m_csvError, &m_csvCancel, &m_csvRecords);
+        m_csvDone = true;
+    });
+    m_csvPoll.start();
+}
+
+void CPlotDock::FinishCsvExport() {
+    m_csvPoll.stop();
+    m_csvThread.join();
+    if (m_csvProgress) m_csvProgress->close();
+    if (!m_csvOk && !m_csvCancel)
+        QMessageBox::warning(this, QStringLiteral("Tactilo"), QString::fromStdString(m_csvError));
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QPointer>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QCPGraph;
+class QCustomPlot;
+class QMouseEvent;
+class QProgressDialog;
+class QWheelEvent;
+class SharedRecordSeries;
+class ValuePass;
+
+// The Plot dock: chosen values of the whole recording against the time (value 0), a cursor at
+// the current record, click or drag to seek there, zoom and pan of the time axis, a legend,
+// and export of the picture (PNG, SVG) and of the values (CSV).
+//
+// Mouse: the left button seeks; the right or middle button drags the time axis; the wheel
+// zooms it about the pointer.
+class CPlotDock : public QDockWidget {
+    Q_OBJECT
+public:
+    // Up to this many points in view are drawn as they are; past that, decimated per column.
+    static constexpr std::size_t kDrawAllUpTo = 16384;
+
+    // series: filled by another pass over the file (the replay's index); null for the dock's
+    // own pass, which Load starts.
+    explicit CPlotDock(std::vector<int> values, QWidget* parent = nullptr,
+                       std::shared_ptr<SharedRecordSeries> series = nullptr);
+    ~CPlotDock() override;
+
+    const std::vector<int>& Values() const { return m_values; }
+    // Reads every record of the data file at path on a thread of its own; the plot fills as the
+    // values come in. With a series fed from outside, only the path for the CSV export.
+    void Load(const std::string& path);
+    // The series the plot draws.
+    SharedRecordSeries& Series() { return *m_series; }
+    // Values come in: from another pass, or Load has been called.
+    bool LoadStarted() const { return m_fedFromOutside || m_pass != nullptr; }
+    // The dock's own pass has read the whole file.
+    bool Loaded() const;
+    bool ReadsFileItself() const { return m_pass != nullptr; }
+    // Records the series holds.
+    long long RecordCount() const;
+
+    // The view shows record k (from 1), whose time is t.
+    void SetCurrentRecord(long long k, double t);
+    long long CurrentRecord() const { return m_currentRecord; }
+    double CursorTime() const;
+    // Where the cursor stands in the plot widget, -1 while it is not shown.
+    int CursorPixel() const;
+    // Asked for when the user picks a moment in the plot: the record to show.
+    std::function<void(long long record)> onSeek;
+
+    // The time axis.
+    void ShowWholeRun();
+    void ZoomTime(double factor, double aboutTime);
+    void PanTime(double fractionOfRange);
+    double TimeLow() const;
+    double TimeHigh() const;
+    // Horizontal widget pixel of the plot at time t, and the time at pixel x.
+    double TimeToPixel(double t) const;
+    double PixelToTime(double x) const;
+
+    // The picture as the dock shows it: PNG or SVG by the file's suffix. The file appears whole
+    // or not at all.
+    bool ExportPicture(const QString& path, QString* error) const;
+    // The time and the chosen values of every record, as comma-separated text.
+    bool ExportCsv(const QString& path, QString* error) const;
+
+    QCustomPlot* Plot() const { return m_plot; }
+    QCPGraph* Graph(int slot) const { return m_graphs.at(static_cast<std::size_t>(slot)); }
+    // Takes what the series holds now into the drawing (the poll does it as values arrive).
+    void Refresh();
+
+    // With file dialogs.
+    void OnExportPicture();
+    void OnExportCsv();
+
+private:
+    class CursorInPicture;
+
+    void BuildPlot();
+    void BuildToolBar(QWidget* into);
+    void Redecimate();
+    void UpdateRanges();
+    void PlaceCursor();
+    void Poll();
+    void OnMousePress(QMouseEvent* event);
+    void OnMouseMove(QMouseEvent* event);
+    void OnMouseRelease(QMouseEvent* event);
+    void OnMouseWheel(QWheelEvent* event);
+    void SeekAtPixel(double x);
+    void FinishCsvExport();
+
+    std::vector<int> m_values;
+    std::shared_ptr<SharedRecordSeries> m_series;
+    bool m_fedFromOutside = false;
+    std::unique_ptr<ValuePass> m_pass;
+    std::string m_dataPath;
+    QCustomPlot* m_plot = nullptr;
+    std::vector<QCPGraph*> m_graphs;
+    QWidget* m_cursor = nullptr;
+    QTimer m_poll;
+    unsigned long long m_drawnVersion = 0;
+    bool m_wholeRun = true;  // the time axis follows the whole run until the user zooms or pans
+    bool m_redecimating = false;
+    int m_decimatedColumns = -1;
+    long long m_currentRecord = 0;
+    double m_cursorTime = 0;
+    bool m_seeking = false;
+    bool m_panning = false;
+    double m_panStartX = 0, m_panLow = 0, m_panHigh = 0;
+
+    // A CSV export running on a thread of its own, from OnExportCsv.
+    std::thread m_csvThread;
+    std::atomic<bool> m_csvCancel{false};
+    std::atomic<bool> m_csvDone{false};
+    std::atomic<long long> m_csvRecords{0};
+    bool m_csvOk = false;
+    std::string m_csvError;
+    QPointer<QProgressDialog> m_csvProgress;
+    QTimer m_csvPoll;
+};

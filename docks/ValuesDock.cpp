@@ -1,0 +1,135 @@
+#include "docks/ValuesDock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <set>
+
+#include "playback/RecordValues.h"
+
+CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values"), parent) {
+    setObjectName(QStringLiteral("valuesDock"));
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(4, 4, 4, 4);
+    m_record = new QLabel(QStringLiteral("Record -"), body);
+    m_record->setObjectName(QStringLiteral("record"));
+    m_record->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_record);
+
+    m_table = new QTableWidget(kSimFrameValueCount, kColumnCount, body);
+    m_table->setObjectName(QStringLiteral("values"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value"),
+                                        QStringLiteral("Unit"), QStringLiteral("Meaning")});
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    for (int v = 0; v < kSimFrameValueCount; ++v) {
+        const RecordValueInfo& info = RecordValue(v);
+        const QString texts[kColumnCount] = {QString::fromLatin1(info.name), QString(),
+                                             QString::fromLatin1(info.unit),
+                                             QString::fromLatin1(info.meaning)};
+        for (int c = 0; c < kColumnCount; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            if (c == kValue) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_table->setItem(v, c, item);
+        }
+        m_table->setVerticalHeaderItem(v, new QTableWidgetItem(QString::number(v)));
+    }
+    m_table->resizeColumnsToContents();
+    m_table->setColumnWidth(
+        kValue, m_table->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000000e-00")));
+    layout->addWidget(m_table, 1);
+    setWidget(body);
+
+    auto* copy = new QAction(QStringLiteral("Copy"), m_table);
+    copy->setObjectName(QStringLiteral("copyValues"));
+    connect(copy, &QAction::triggered, this, &CValuesDock::CopyToClipboard);
+    m_table->addAction(copy);
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The table's own Ctrl+C copies one cell; here it copies whole lines.
+    m_table->installEventFilter(this);
+    m_repaintTimer.setSingleShot(true);
+    connect(&m_repaintTimer, &QTimer::timeout, this, &CValuesDock::Repaint);
+    SetRecord(0, SimFrame{});
+}
+
+void CValuesDock::SetRecord(long long k, const SimFrame& values) {
+    m_shownRecord = k;
+    for (int v = 0; v < kSimFrameValueCount; ++v) {
+        std::string text = FormatRecordValue(values.value[v]);
+        if (text == m_shown[static_cast<size_t>(v)]) continue;
+        m_shown[static_cast<size_t>(v)] = std::move(text);
+        ++m_textsSet;
+    }
+    // The texts follow every frame; the screen, which shows no more than its refresh rate
+    // anyway, is repainted at most that often.
+    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintIntervalMs)
+        Repaint();
+    else if (!m_repaintTimer.isActive())
+        m_repaintTimer.start(static_cast<int>(kRepaintIntervalMs - m_sinceRepaint.elapsed()));
+}
+
+void CValuesDock::Repaint() {
+    m_repaintTimer.stop();
+    m_sinceRepaint.start();
+    if (m_shownRecord != m_paintedRecord) {
+        m_record->setText(m_shownRecord > 0 ? QStringLiteral("Record %1").arg(m_shownRecord)
+                                            : QStringLiteral("Record -"));
+        m_paintedRecord = m_shownRecord;
+    }
+    for (int v = 0; v < kSimFrameValueCount; ++v) {
+        QTableWidgetItem* item = m_table->item(v, kValue);
+        const QString text = QString::fromStdString(m_shown[static_cast<size_t>(v)]);
+        if (item->text() != text) item->setText(text);
+    }
+}
+
+bool CValuesDock::OnScreen() const {
+    return !m_repaintTimer.isActive();
+}
+
+bool CValuesDock::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        CopyToClipboard();
+        return true;
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+QString CValuesDock::ValueText(int value) const {
+    return QString::fromStdString(m_shown.at(static_cast<size_t>(value)));
+}
+
+QString CValuesDock::RecordText() const {
+    return m_shownRecord > 0 ? QStringLiteral("Record %1").arg(m_shownRecord)
+                             : QStringLiteral("Record -");
+}
+
+QString CValuesDock::CopyText() const {
+    std::set<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedIndexes())
+        rows.insert(index.row());
+    if (rows.empty())
+        for (int v = 0; v < kSimFrameValueCount; ++v) rows.insert(v);
+    QString text;
+    for (int v : rows) {
+        // The texts shown, so what is copied is what is read.
+        text += m_table->item(v, kName)->text() + QLatin1Char('\t') + ValueText(v) +
+                QLatin1Char('\t') + m_table->item(v, kUnit)->text() + QLatin1Char('\n');
+    }
+    return text;
+}
+
+void CValuesDock::CopyToClipboard() const {
+    QApplication::clipboard()->setText(CopyText());
+}

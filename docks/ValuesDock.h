@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <string>
+
+#include "playback/SimFrame.h"
+
+class QLabel;
+class QTableWidget;
+
+// The Values dock: all 21 values of the current record with their names, units and meanings,
+// brought up to date every frame (only texts that changed are set, and painted no more often
+// than a screen refreshes). Rows can be selected;
+// Ctrl+C copies them as "name<TAB>value<TAB>unit" lines, all of them when none is selected.
+class CValuesDock : public QDockWidget {
+    Q_OBJECT
+public:
+    enum Column { kName, kValue, kUnit, kMeaning, kColumnCount };
+
+    explicit CValuesDock(QWidget* parent = nullptr);
+
+    // The view shows record k (from 1) with these values.
+    void SetRecord(long long k, const SimFrame& values);
+
+    // What the dock shows for the record it was last given (on the screen within
+    // kRepaintIntervalMs; OnScreen once it is).
+    QString ValueText(int value) const;
+    QString RecordText() const;
+    bool OnScreen() const;
+    static constexpr qint64 kRepaintIntervalMs = 16;
+    // The lines Ctrl+C copies.
+    QString CopyText() const;
+    void CopyToClipboard() const;
+    // Texts set since the dock was made: unchanged values cost nothing.
+    long long TextsSet() const { return m_textsSet; }
+    QTableWidget* Table() const { return m_table; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Repaint();
+
+    QLabel* m_record = nullptr;
+    QTableWidget* m_table = nullptr;
+    std::array<std::string, kSimFrameValueCount> m_shown;
+    long long m_shownRecord = -1;
+    long long m_paintedRecord = -1;
+    QElapsedTimer m_sinceRepaint;
+    QTimer m_repaintTimer;
+    long long m_textsSet = 0;
+};

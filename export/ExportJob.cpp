@@ -1,0 +1,32 @@
+#include "export/ExportJob.h"
+
+#include <cmath>
+#include <filesystem>
+
+std::string ExportJobProblem(const ExportJob& job) {
+    if (job.target.empty()) return "the export needs a file or folder name";
+    if (job.width < 1 || job.height < 1) return "the picture size is empty";
+    const bool startGiven = job.startRecord || job.startTime;
+    if (job.kind == ExportJob::kScreenshot) {
+        if (job.range || job.every != 1 || job.fps > 0)
+            return "--range, --every and --fps are for --export-png and --export-video";
+    } else if (startGiven && job.range) {
+        return "--range cannot be used with --start-record or --start-time";
+    }
+    if (job.every < 1) return "--every needs a whole number from 1";
+    if (job.fps < 0 || !std::isfinite(job.fps)) return "--fps needs a positive number";
+
+    const Vec3& e = job.camera.eye;
+    const Vec3& c = job.camera.center;
+    const double dx = c.x - e.x, dy = c.y - e.y, dz = c.z - e.z;
+    const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (distance == 0) return "--eye and --center must be different points";
+    // Up is +y: looking straight along it leaves the picture without a sideways direction.
+    if (std::hypot(dx, dz) <= 1e-9 * distance)
+        return "the camera cannot look straight up or down (+y is up): move --eye sideways";
+
+    if (job.kind == ExportJob::kVideo &&
+        std::filesystem::path(job.target).extension().string().size() < 2)
+        return "--export-video needs a file name whose extension names the format, e.g. .mp4";
+    return {};
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "view/FrameRenderer.h"
+
+// The view's picture at start-up: the GL window inside the main window of 1024 × 768, below
+// its menu bar and tool bar and above its status bar, as measured on the running program.
+inline constexpr int kDefaultExportWidth = 1024;
+inline constexpr int kDefaultExportHeight = 697;
+
+// One headless export, everything the command line said in the export's own terms.
+struct ExportJob {
+    enum Kind { kPngSequence, kVideo, kScreenshot };
+    Kind kind = kPngSequence;
+    std::string target;    // the folder, the video file or the picture file
+    std::string dataPath;  // the data file
+    int width = kDefaultExportWidth;
+    int height = kDefaultExportHeight;
+    CameraPose camera = kInitialCamera;
+    // Where the lights were placed: null for eye space, as the view puts them before its first
+    // frame; a camera for a view resized later, which places them under the camera it had.
+    std::optional<CameraPose> lightsUnder;
+    std::optional<std::pair<long long, long long>> range;  // records, both included, 1-based
+    long long every = 1;                                   // every K-th record ...
+    double fps = 0;  // ... or, when positive, frames per simulated second of value 0
+    std::optional<long long> startRecord;
+    std::optional<double> startTime;
+};
+
+// What is wrong with the job before any file is read, or empty: choices that contradict each
+// other, a camera that cannot look, a video name without a container.
+std::string ExportJobProblem(const ExportJob& job);

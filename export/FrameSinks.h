@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/PipedProcess.h"
+
+// Where an export's pictures go. Each picture is width × height pixels 0xffRRGGBB, top row
+// first, as HeadlessGL reads them.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Before the first picture; false, with the reason, when nothing can be written.
+    virtual bool Begin(int width, int height, std::string* why) = 0;
+    // Picture number `frame` (numbered over the whole run).
+    virtual bool Write(long long frame, const std::uint32_t* pixels, std::string* why) = 0;
+    // After the last picture, also after a stop: what was written is made whole and put in
+    // place. false, with the reason, when that failed.
+    virtual bool Finish(std::string* why) = 0;
+    // After a failure: nothing half-written is left.
+    virtual void Abandon() {}
+};
+
+// One PNG per frame in a folder (made when missing), frame-000001.png and on, each written
+// under a temporary name and renamed when complete.
+class PngSequenceSink : public FrameSink {
+public:
+    PngSequenceSink(std::string folder, int digits);
+    bool Begin(int width, int height, std::string* why) override;
+    bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
+    bool Finish(std::string*) override { return true; }
+    std::string FileName(long long frame) const;
+
+private:
+    std::string m_folder;
+    int m_digits;
+    int m_width = 0, m_height = 0;
+};
+
+// One PNG picture, written under a temporary name and renamed when complete.
+class PngPictureSink : public FrameSink {
+public:
+    explicit PngPictureSink(std::string path) : m_path(std::move(path)) {}
+    bool Begin(int width, int height, std::string* why) override;
+    bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
+    bool Finish(std::string*) override { return true; }
+
+private:
+    std::string m_path;
+    int m_width = 0, m_height = 0;
+};
+
+// A video encoded by the ffmpeg program from raw frames on its input, written to a temporary
+// file beside the target and renamed over it once ffmpeg has finished it.
+class VideoSink : public FrameSink {
+public:
+    VideoSink(std::string path, double frameRate, std::string program = "ffmpeg");
+    ~VideoSink() override;
+    bool Begin(int width, int height, std::string* why) override;
+    bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
+    bool Finish(std::string* why) override;
+    void Abandon() override;
+
+private:
+    std::string FailureText(const std::string& what);
+
+    std::string m_path;
+    std::string m_partial;
+    double m_frameRate;
+    std::string m_program;
+    std::size_t m_frameBytes = 0;
+    std::unique_ptr<PipedProcess> m_encoder;
+};
+
+// Writes a PNG of width × height pixels under a temporary name beside path, then renames it.
+bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
+                  std::string* why);

@@ -1,0 +1,84 @@
+#include "playback/SimFileCursor.h"
+
+#include <sys/types.h>
+
+#include <cstdio>
+
+SimFileCursor::SimFileCursor(bool follow, long long spacing, RecordIndex::RecordCallback onIndexed)
+    : follow_(follow), spacing_(spacing), onIndexed_(std::move(onIndexed)) {
+    MakeIndex();
+}
+
+void SimFileCursor::MakeIndex() {
+    index_.reset();  // its builder stops before another one reads the file
+    index_ = std::make_unique<RecordIndex>(
+        SimFilePath(), spacing_, follow_ ? RecordCounting::kCompleteOnly : RecordCounting::kAsRead);
+    if (onIndexed_) index_->SetRecordCallback(onIndexed_);
+}
+
+void SimFileCursor::Reopened() {
+    current_ = 0;
+    const FileChange change = index_->CheckFile();
+    if (index_->OpenError() != 0 || change == FileChange::kShrunk ||
+        change == FileChange::kReplaced)
+        MakeIndex();
+}
+
+void SimFileCursor::StartOver() {
+    CloseSimFile();
+    OpenSimFile();
+    current_ = 0;
+    MakeIndex();
+}
+
+long long SimFileCursor::Count() const {
+    return g_pSimFile != nullptr ? index_->RecordCount() : 0;
+}
+
+bool SimFileCursor::CountFinal() const {
+    return !follow_ && (g_pSimFile == nullptr || index_->IsComplete());
+}
+
+bool SimFileCursor::ReadNext() {
+    if (current_ >= Count()) return false;
+    // A file being written may have been read to its end before it grew.
+    std::clearerr(g_pSimFile);
+    ReadSimFrame();
+    ++current_;
+    return true;
+}
+
+std::optional<float> SimFileCursor::PeekNextTime() {
+    if (current_ >= Count()) return std::nullopt;
+    const off_t at = ftello(g_pSimFile);
+    if (at < 0) return std::nullopt;
+    SimFrame next = g_simFrame;
+    std::clearerr(g_pSimFile);
+    (void)ReadSimRecord(g_pSimFile, next);
+    std::clearerr(g_pSimFile);
+    if (fseeko(g_pSimFile, at, SEEK_SET) != 0) return std::nullopt;
+    return next.value[0];
+}
+
+bool SimFileCursor::SeekTo(long long k) {
+    if (g_pSimFile == nullptr || k < 1 || k > Count()) return false;
+    if (k == current_) return true;
+    // Reading on is shorter than reading from the checkpoint before k.
+    if (k > current_ && current_ >= k / spacing_ * spacing_) {
+        while (current_ < k)
+            if (!ReadNext()) return false;
+        return true;
+    }
+    const std::optional<RecordPosition> at = index_->Seek(k, g_pSimFile);
+    if (!at) return false;
+    g_simFrame = at->values;
+    current_ = k;
+    return true;
+}
+
+std::optional<std::pair<long long, float>> SimFileCursor::JumpTargetAfter(long long k) const {
+    const long long next = (k / spacing_ + 1) * spacing_;
+    const std::optional<RecordPosition> at = index_->Checkpoint(next);
+    if (!at || at->record != next) return std::nullopt;
+    return std::make_pair(next, at->values.value[0]);
+}

@@ -1,0 +1,84 @@
+#include "playback/ValuePass.h"
+
+#include <cerrno>
+#include <cstdio>
+
+SharedRecordSeries::SharedRecordSeries(std::vector<int> values, std::size_t limit)
+    : series_(std::move(values), limit) {}
+
+void SharedRecordSeries::Add(long long record, const SimFrame& values) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        series_.Add(record, values);
+    }
+    version_.fetch_add(1, std::memory_order_release);
+}
+
+void SharedRecordSeries::AddBatch(const std::vector<std::pair<long long, SimFrame>>& records) {
+    if (records.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [record, values] : records) series_.Add(record, values);
+    }
+    version_.fetch_add(1, std::memory_order_release);
+}
+
+void SharedRecordSeries::Clear() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        series_.Clear();
+    }
+    version_.fetch_add(1, std::memory_order_release);
+}
+
+ValuePass::ValuePass(std::string path, SharedRecordSeries& into)
+    : path_(std::move(path)), into_(into) {}
+
+ValuePass::~ValuePass() {
+    Cancel();
+}
+
+void ValuePass::Start() {
+    if (thread_.joinable()) return;
+    cancel_ = false;
+    done_ = false;
+    thread_ = std::thread([this] { Run(); });
+}
+
+void ValuePass::Cancel() {
+    cancel_ = true;
+    Wait();
+}
+
+void ValuePass::Wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void ValuePass::Run() {
+    FILE* stream = std::fopen(path_.c_str(), "r");
+    if (stream == nullptr) {
+        openError_.store(errno != 0 ? errno : ENOENT, std::memory_order_release);
+        done_.store(true, std::memory_order_release);
+        return;
+    }
+    // Records go over in batches, so the reader's lock is taken rarely and held briefly.
+    constexpr std::size_t kBatch = 4096;
+    std::vector<std::pair<long long, SimFrame>> batch;
+    batch.reserve(kBatch);
+    SimFrame frame = {};
+    long long record = 0;
+    // A read that converts nothing either met the end or a character no read gets past: the
+    // player's later reads change nothing either, so the pass ends there.
+    while (!cancel_.load(std::memory_order_relaxed) && ReadSimRecord(stream, frame) > 0) {
+        batch.emplace_back(++record, frame);
+        if (batch.size() == kBatch) {
+            into_.AddBatch(batch);
+            batch.clear();
+            read_.store(record, std::memory_order_relaxed);
+        }
+    }
+    into_.AddBatch(batch);
+    read_.store(record, std::memory_order_relaxed);
+    std::fclose(stream);
+    done_.store(true, std::memory_order_release);
+}

@@ -1,0 +1,86 @@
+#include "playback/ValuesCsv.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "playback/RecordValues.h"
+#include "playback/SimFrame.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+std::string Reason(const std::string& what, const std::string& path, int error) {
+    return what + " " + path + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+std::vector<int> CsvColumns(const std::vector<int>& chosen) {
+    std::vector<int> columns = {0};
+    for (int v : chosen) {
+        bool seen = false;
+        for (int c : columns) seen = seen || c == v;
+        if (!seen) columns.push_back(v);
+    }
+    return columns;
+}
+
+bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
+                    const std::string& csvPath, std::string* error, const std::atomic<bool>* cancel,
+                    std::atomic<long long>* recordsWritten) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    File in(std::fopen(dataPath.c_str(), "r"));
+    if (!in) return fail(Reason("cannot read", dataPath, errno));
+    const std::string partPath = csvPath + ".part";
+    File out(std::fopen(partPath.c_str(), "w"));
+    if (!out) return fail(Reason("cannot write", partPath, errno));
+    auto abandon = [&](std::string why) {
+        out.reset();
+        std::remove(partPath.c_str());
+        return fail(std::move(why));
+    };
+
+    const std::vector<int> columns = CsvColumns(chosen);
+    std::string line;
+    for (size_t c = 0; c < columns.size(); ++c)
+        line += std::string(c ? "," : "") + RecordValue(columns[c]).name;
+    line += '\n';
+    std::fputs(line.c_str(), out.get());
+    SimFrame frame = {};
+    long long records = 0;
+    while (ReadSimRecord(in.get(), frame) > 0) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return abandon("cancelled");
+        line.clear();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (c) line += ',';
+            line += FormatRecordValue(frame.value[columns[c]]);
+        }
+        line += '\n';
+        std::fputs(line.c_str(), out.get());
+        ++records;
+        if (recordsWritten && records % 4096 == 0) recordsWritten->store(records);
+    }
+    if (recordsWritten) recordsWritten->store(records);
+    if (std::ferror(in.get())) return abandon(Reason("cannot read", dataPath, EIO));
+    if (std::fflush(out.get()) != 0 || std::ferror(out.get()))
+        return abandon(Reason("cannot write", partPath, errno));
+    if (std::fclose(out.release()) != 0) {
+        std::remove(partPath.c_str());
+        return fail(Reason("cannot write", partPath, errno));
+    }
+    if (std::rename(partPath.c_str(), csvPath.c_str()) != 0) {
+        const int why = errno;
+        std::remove(partPath.c_str());
+        return fail(Reason("cannot write", csvPath, why));
+    }
+    return true;
+}

@@ -1,0 +1,217 @@
+// The replay's cursor on the player's stream against reading the file from its start: seeks,
+// reading on and peeking give what sequential reads give; a file being written shows complete
+// records only; a file cut short starts over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "playback/ReplayStart.h"
+#include "playback/SimFileCursor.h"
+#include "support/ReadingRuleFixtures.h"
+#include "support/WorkDirTest.h"
+
+namespace {
+
+bool Same(const SimFrame& a, const SimFrame& b) {
+    return std::memcmp(a.value, b.value, sizeof a.value) == 0;
+}
+
+bool SameFloat(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The values after each of the first `reads` reads from the start; [0] is all zero.
+std::vector<SimFrame> ReadInOrder(long long reads) {
+    FILE* f = std::fopen(kSimFileName, "r");
+    SimFrame state = {};
+    std::vector<SimFrame> states{state};
+    for (long long r = 0; r < reads; ++r) {
+        if (f != nullptr) (void)ReadSimRecord(f, state);
+        states.push_back(state);
+    }
+    if (f != nullptr) std::fclose(f);
+    return states;
+}
+
+void IndexAll(SimFileCursor& cursor) {
+    while (cursor.Index().BuildSome(7) > 0) {
+    }
+}
+
+class SimFileCursorTest : public WorkDirTest {};
+
+// Starting needs no time.
+class FakeFreeClock : public ReplayClock {
+public:
+    double Now() override { return 0; }
+    void SleepFor(double) override {}
+};
+
+}  // namespace
+
+TEST_F(SimFileCursorTest, SeeksReadingOnAndPeeksGiveWhatReadingFromTheStartGives) {
+    for (const reading_rules::Fixture& fixture : reading_rules::Fixtures()) {
+        SCOPED_TRACE(fixture.name);
+        WriteSimFile(fixture.text);
+        g_simFrame = {};
+        OpenSimFile();
+        SimFileCursor cursor(false, 4);
+        IndexAll(cursor);
+        ASSERT_TRUE(cursor.CountFinal());
+        const long long n = cursor.Count();
+        const std::vector<SimFrame> expected = ReadInOrder(n + 1);
+
+        // Forward one by one, backwards, then in a shuffled order.
+        std::vector<long long> order;
+        for (long long k = 1; k <= n; ++k) order.push_back(k);
+        for (long long k = n; k >= 1; --k) order.push_back(k);
+        std::vector<long long> shuffled(order.begin(), order.begin() + n);
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+        order.insert(order.end(), shuffled.begin(), shuffled.end());
+        for (long long k : order) {
+            ASSERT_TRUE(cursor.SeekTo(k)) << k;
+            ASSERT_EQ(cursor.Current(), k);
+            ASSERT_TRUE(Same(g_simFrame, expected[k])) << "record " << k;
+            if (k == n) {
+                EXPECT_FALSE(cursor.PeekNextTime().has_value());
+                EXPECT_FALSE(cursor.ReadNext());
+                continue;
+            }
+            const std::optional<float> next = cursor.PeekNextTime();
+            ASSERT_TRUE(next.has_value());
+            EXPECT_TRUE(SameFloat(*next, expected[k + 1].value[0])) << "peek after " << k;
+            ASSERT_TRUE(Same(g_simFrame, expected[k])) << "a peek shows nothing";
+            ASSERT_TRUE(cursor.ReadNext());
+            ASSERT_TRUE(Same(g_simFrame, expected[k + 1])) << "the read after record " << k;
+        }
+        EXPECT_FALSE(cursor.SeekTo(0));
+        EXPECT_FALSE(cursor.SeekTo(n + 1));
+        CloseSimFile();
+    }
+}
+
+TEST_F(SimFileCursorTest, AFollowedFileShowsARecordOnlyOnceItIsComplete) {
+    const std::string first = reading_rules::Records(3);
+    const std::string last = reading_rules::Record(900);
+    WriteSimFile(first + last.substr(0, 20));
+    OpenSimFile();
+    SimFileCursor cursor(true, 2);
+    IndexAll(cursor);
+    EXPECT_FALSE(cursor.CountFinal()) << "a followed file may always grow";
+    ASSERT_EQ(cursor.Count(), 3);
+    while (cursor.ReadNext()) {
+    }
+    EXPECT_EQ(cursor.Current(), 3);
+    EXPECT_FALSE(cursor.PeekNextTime().has_value()) << "the half record is not there yet";
+
+    WriteSimFile(last.substr(20), std::ios::app);
+    EXPECT_EQ(cursor.Index().CheckFile(), FileChange::kGrew);
+    IndexAll(cursor);
+    ASSERT_EQ(cursor.Count(), 4);
+    ASSERT_TRUE(cursor.ReadNext());
+    EXPECT_TRUE(Same(g_simFrame, ReadInOrder(4)[4]));
+    EXPECT_EQ(g_simFrame.value[20], 920.0f);
+}
+
+TEST_F(SimFileCursorTest, AFileCutShortStartsOverFromItsFirstRecord) {
+    WriteSimFile(reading_rules::Records(10));
+    OpenSimFile();
+    SimFileCursor cursor(true, 4);
+    IndexAll(cursor);
+    ASSERT_TRUE(cursor.SeekTo(10));
+    WriteSimFile(reading_rules::Record(7000));
+    EXPECT_EQ(cursor.Index().CheckFile(), FileChange::kShrunk);
+    cursor.StartOver();
+    EXPECT_EQ(cursor.Current(), 0);
+    IndexAll(cursor);
+    ASSERT_EQ(cursor.Count(), 1);
+    ASSERT_TRUE(cursor.ReadNext());
+    EXPECT_EQ(g_simFrame.value[0], 7000.0f);
+}
+
+TEST_F(SimFileCursorTest, ReopeningTheStreamOnAReplacedFileIndexesItAnew) {
+    WriteSimFile(reading_rules::Records(10));
+    OpenSimFile();
+    SimFileCursor cursor(false, 4);
+    IndexAll(cursor);
+    ASSERT_TRUE(cursor.SeekTo(8));
+    // Another file takes the name, as a simulation that writes a new run does.
+    std::ofstream("new.dat") << reading_rules::Records(3) << reading_rules::Record(5000);
+    std::filesystem::rename("new.dat", kSimFileName);
+    CloseSimFile();
+    OpenSimFile();
+    cursor.Reopened();
+    IndexAll(cursor);
+    EXPECT_EQ(cursor.Current(), 0);
+    ASSERT_EQ(cursor.Count(), 4);
+    ASSERT_TRUE(cursor.SeekTo(4));
+    EXPECT_EQ(g_simFrame.value[0], 5000.0f);
+
+    // Unchanged, the index is kept: its records are there without building again.
+    CloseSimFile();
+    OpenSimFile();
+    cursor.Reopened();
+    EXPECT_EQ(cursor.Count(), 4);
+}
+
+TEST_F(SimFileCursorTest, TheStartIsTheRecordOrTheFirstOfThatTimeInFileOrder) {
+    // Value 0 goes back once: 0.1 0.2 0.5 0.3 0.6; value 1 is the record's number.
+    std::string text;
+    const double times[] = {0.1, 0.2, 0.5, 0.3, 0.6};
+    for (int k = 1; k <= 5; ++k) {
+        text += std::to_string(times[k - 1]) + " " + std::to_string(k);
+        for (int v = 2; v < kSimFrameValueCount; ++v) text += " 0";
+        text += "\n";
+    }
+    struct Case {
+        const char* what;
+        std::optional<long long> record;
+        std::optional<double> time;
+        float shown;  // value 1 of the record shown; 0: none
+        const char* told;
+    };
+    const Case cases[] = {
+        {"record 3", 3, {}, 3, ""},
+        {"record 5", 5, {}, 5, ""},
+        {"record 9", 9, {}, 5, "There is no record 9: the last one, 5, is shown"},
+        {"time 0.4", {}, 0.4, 3, ""},
+        {"time 0.55", {}, 0.55, 5, ""},
+        {"time 0.3", {}, 0.3, 3, ""},
+        {"time -1", {}, -1.0, 1, ""},
+        {"time 2.5", {}, 2.5, 5, "No record has a time of 2.5 s or later: the last one is shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSimFile(text);
+        g_simFrame = {};
+        OpenSimFile();
+        SimFileCursor cursor(false, 2);
+        FakeFreeClock clock;
+        ReplayController controller(cursor, clock, {});
+        ReplayStart start;
+        start.startRecord = c.record;
+        start.startTime = c.time;
+        EXPECT_EQ(GoToStart(start, cursor, controller), c.told);
+        EXPECT_EQ(g_simFrame.value[1], c.shown);
+        EXPECT_TRUE(controller.SeekPending()) << "the first frame shows it without reading";
+        EXPECT_FALSE(controller.Advance(false).changed);
+        EXPECT_EQ(g_simFrame.value[1], c.shown);
+        CloseSimFile();
+    }
+    // Nothing to start at.
+    WriteSimFile("");
+    OpenSimFile();
+    SimFileCursor cursor(false);
+    FakeFreeClock clock;
+    ReplayController controller(cursor, clock, {});
+    ReplayStart start;
+    start.startRecord = 2;
+    EXPECT_EQ(GoToStart(start, cursor, controller), "There is no record 2");
+    start.startRecord.reset();
+    start.startTime = 1;
+    EXPECT_EQ(GoToStart(start, cursor, controller), "No record has a time of 1 s or later");
+}

@@ -1,0 +1,116 @@
+#include "view/ReplaySession.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+namespace {
+// Records indexed before the first frame: a constant amount, whatever the file's size.
+constexpr long long kFirstRecords = RecordIndex::kDefaultSpacing;
+
+QString Path() {
+    return QFile::decodeName(QByteArray::fromStdString(SimFilePath()));
+}
+}  // namespace
+
+ReplaySession::ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClock> clock,
+                             QObject* parent)
+    : QObject(parent),
+      m_clock(clock ? std::move(clock) : std::make_unique<SteadyReplayClock>()),
+      m_cursor(start.settings.follow, RecordIndex::kDefaultSpacing, start.onRecordIndexed),
+      m_controller(std::make_unique<ReplayController>(m_cursor, *m_clock, start.settings)),
+      m_autoplay(start.autoplay) {
+    m_poll.setInterval(kPollIntervalMs);
+    connect(&m_poll, &QTimer::timeout, this, &ReplaySession::Poll);
+    if (start.settings.follow) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ReplaySession::Poll);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ReplaySession::Poll);
+        Watch();
+    }
+    m_cursor.Index().BuildSome(kFirstRecords);
+    const std::string told = GoToStart(start, m_cursor, *m_controller);
+    if (!told.empty()) Tell(QString::fromStdString(told));
+    BeginIndexing();
+}
+
+ReplaySession::~ReplaySession() = default;
+
+void ReplaySession::Tell(const QString& text) {
+    // Queued: a message from the start-up reaches whoever connects before the first frame.
+    QMetaObject::invokeMethod(
+        this, [this, text] { emit Message(text); }, Qt::QueuedConnection);
+}
+
+void ReplaySession::BeginIndexing() {
+    m_cursor.Index().StartBuilding();
+    m_poll.start();
+}
+
+void ReplaySession::Watch() {
+    if (m_watcher == nullptr) return;
+    const QString path = Path();
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!m_watcher->directories().contains(dir)) m_watcher->addPath(dir);
+    if (!m_watcher->files().contains(path) && QFileInfo::exists(path)) m_watcher->addPath(path);
+}
+
+bool ReplaySession::Watching() const {
+    return m_watcher != nullptr && m_watcher->files().contains(Path());
+}
+
+void ReplaySession::Poll() {
+    if (m_cursor.Following()) {
+        switch (m_cursor.Index().CheckFile()) {
+            case FileChange::kGrew:
+                m_cursor.Index().StartBuilding();
+                break;
+            case FileChange::kShrunk:
+            case FileChange::kReplaced:
+                m_cursor.StartOver();
+                m_controller->Restarted();
+                m_cursor.Index().BuildSome(kFirstRecords);
+                m_cursor.Index().StartBuilding();
+                Tell(
+                    QStringLiteral("The data file was cut short or replaced: playing "
+                                   "again from record 1"));
+                emit StartedOver();
+                break;
+            case FileChange::kUnchanged:
+                break;
+        }
+        Watch();
+    }
+    const long long count = m_cursor.Count();
+    if (count != m_reportedCount) {
+        m_reportedCount = count;
+        emit RecordCountChanged(count);
+    }
+    // A file that is not followed is looked at only until it is indexed.
+    if (!m_cursor.Following() && Indexed()) m_poll.stop();
+}
+
+double ReplaySession::LastTime() {
+    const long long count = m_cursor.Count();
+    if (count != m_lastTimeCount) {
+        const std::optional<RecordPosition> last = m_cursor.Index().Locate(count);
+        m_lastTime = last ? last->values.value[0] : 0.0;
+        m_lastTimeCount = count;
+    }
+    return m_lastTime;
+}
+
+bool ReplaySession::TakeAutoplay() {
+    const bool autoplay = m_autoplay;
+    m_autoplay = false;
+    return autoplay;
+}
+
+void ReplaySession::Reopened() {
+    m_cursor.Reopened();
+    m_controller->Restarted();
+    if (m_cursor.Index().RecordCount() == 0) {
+        m_cursor.Index().BuildSome(kFirstRecords);
+        BeginIndexing();
+    }
+}

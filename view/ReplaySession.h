@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "playback/ReplayController.h"
+#include "playback/ReplayStart.h"
+#include "playback/SimFileCursor.h"
+
+class QFileSystemWatcher;
+
+// A replay of the data file: its record index (built on a thread of its own), the cursor on the
+// player's stream, the controller that picks each frame's record, and, when following a file
+// still being written, the watch on it. Lives on the UI thread, owned by the view.
+class ReplaySession : public QObject {
+    Q_OBJECT
+public:
+    // How often the file is looked at while following, and the index's progress while it is
+    // built; a file system watcher wakes the look at once where it can.
+    static constexpr int kPollIntervalMs = 100;
+
+    // Indexes the first records at once (the first frame does not wait for the rest) and goes
+    // to the start record or time, which the view's next frame shows. clock: null for the
+    // machine's steady clock.
+    explicit ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClock> clock = nullptr,
+                           QObject* parent = nullptr);
+    ~ReplaySession() override;
+
+    ReplayController& Controller() { return *m_controller; }
+    const ReplayController& Controller() const { return *m_controller; }
+    SimFileCursor& Cursor() { return m_cursor; }
+    const SimFileCursor& Cursor() const { return m_cursor; }
+    long long CurrentRecord() const { return m_cursor.Current(); }
+    long long RecordCount() const { return m_cursor.Count(); }
+    // Indexing has reached the end of the file (for now, when following).
+    bool Indexed() const { return m_cursor.Index().IsComplete(); }
+    // Value 0 of the last record indexed so far.
+    double LastTime();
+
+    // Start playing once the first frame has been shown; true once.
+    bool TakeAutoplay();
+    // The player's stream was opened anew (Restart).
+    void Reopened();
+
+    int PollInterval() const { return m_poll.interval(); }
+    bool PollActive() const { return m_poll.isActive(); }
+    // The file system watcher watches the data file.
+    bool Watching() const;
+    // Looks at the file and the index now, as the poll and the watcher do.
+    void Poll();
+
+signals:
+    void RecordCountChanged(long long count);
+    // Something to tell in the status bar.
+    void Message(const QString& text);
+    // The records start again from the first (the file was cut short or replaced).
+    void StartedOver();
+
+private:
+    void BeginIndexing();
+    void Watch();
+    void Tell(const QString& text);
+
+    std::unique_ptr<ReplayClock> m_clock;
+    SimFileCursor m_cursor;
+    std::unique_ptr<ReplayController> m_controller;
+    QTimer m_poll;
+    QFileSystemWatcher* m_watcher = nullptr;
+    bool m_autoplay = false;
+    long long m_reportedCount = -1;
+    long long m_lastTimeCount = -1;
+    double m_lastTime = 0;
+};
