@@ -290,15 +290,17 @@ void ReportAllocations() {
     const int frames = 500;
 
     // The frame routine itself (record read, projection and camera, scene, panel refresh and
-    // the paint of the changed fields),
-    // called as the paint routine calls it, with the context current.
+    // the paint of the changed fields), called as the paint routine calls it, with the context
+    // current and playback running (no event loop runs meanwhile, so the pump draws nothing).
     auto countFrames = [&] {
+        frame->RouteCommand(cmd::kStart);
         MakeCurrent(view->m_hRC, view->Surface());
         for (int i = 0; i < 50; ++i) view->RenderFrame();  // steady state
         StartCountingAllocations();
         for (int i = 0; i < frames; ++i) view->RenderFrame();
         const long n = StopCountingAllocations();
         ReleaseCurrent();
+        frame->RouteCommand(cmd::kStop);
         return n;
     };
     const long withPanel = countFrames();
@@ -306,7 +308,7 @@ void ReportAllocations() {
     for (int i = 0; i < frames; ++i) {
         g_simFrame.value[0] += 0.001f;
         g_simFrame.value[4] += 0.1f;
-        panel->RefreshFields();
+        panel->RefreshFields(true);
     }
     const long refresh = StopCountingAllocations();
     panel->OnBnClickedClose();

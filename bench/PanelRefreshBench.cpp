@@ -29,8 +29,8 @@ void BM_PanelRefresh(benchmark::State& state) {
     const auto moving = static_cast<std::size_t>(state.range(0));
     auto frame = [&] {
         for (std::size_t i = 0; i < moving; ++i) g_simFrame.value[kMovingValues[i]] += 0.1f;
-        panel.RefreshFields();
-        panel.PaintChangedFields();  // as the frame routine does
+        panel.RefreshFields(true);  // as the frame routine does while playback runs
+        panel.PaintChangedFields();
         QApplication::processEvents();
     };
     for (int i = 0; i < 20; ++i) frame();  // steady state

@@ -134,10 +134,11 @@ bool CEnergyDlg::DestroyWindow() {
     return true;
 }
 
-void CEnergyDlg::RefreshFields() {
+void CEnergyDlg::RefreshFields(bool playing) {
     // The longest text a float can give, -3.4e38 with three decimals, has 44 characters.
     char buffer[64];
-    const bool fieldsDrawThemselves = ValueField::DrawingItselfAllowedOn(*this);
+    const ValueField::WritePolicy policy = {ValueField::OwnLayoutAllowedOn(*this),
+                                            playing && ValueField::EditorMayLag()};
     for (int i = 0; i < kRefreshWriteCount; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         ValueField* field = m_refreshTargets[slot];
@@ -153,7 +154,7 @@ void CEnergyDlg::RefreshFields() {
         const std::string_view fresh(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
         // A field that already shows this text would look the same after writing it; only a
         // changed text (a new value, or what a user typed) is written, which keeps frames cheap.
-        switch (field->WriteText(fresh, fieldsDrawThemselves)) {
+        switch (field->WriteText(fresh, policy)) {
             case ValueField::Write::kUnchanged:
                 break;
             case ValueField::Write::kDrawnByField:
@@ -187,6 +188,12 @@ void CEnergyDlg::PaintChangedFields() {
     if (waitForToolkit) QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
+void CEnergyDlg::SyncFieldEditors() {
+    for (ValueField* field : m_fields) {
+        if (field) field->SyncEditor();
+    }
+}
+
 void CEnergyDlg::OnBnClickedClose() {
     DestroyWindow();
 }
@@ -202,6 +209,8 @@ void CEnergyDlg::ShowWithoutActivating() {
 }
 
 void CEnergyDlg::ReleaseWhenClosed() {
+    // No longer refreshed: its editors hold what it shows from now on.
+    SyncFieldEditors();
     if (m_hasWindow) {
         m_releaseOnClose = true;
     } else {

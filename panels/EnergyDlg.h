@@ -34,8 +34,12 @@ public:
     // marks the panel open. True: the default focus handling.
     virtual bool OnInitDialog();
 
-    // Writes the current record into the fields.
-    void RefreshFields();
+    // Writes the current record into the fields. While `playing` (frames follow each other back
+    // to back) the fields' editors may take their texts later, when something reads a field or
+    // playback stops (SyncFieldEditors).
+    void RefreshFields(bool playing = false);
+    // Every field's editor takes the text the field shows.
+    void SyncFieldEditors();
     // Puts the fields the last refresh changed onto the screen now rather than on the next pass
     // of the event loop; nothing when none changed.
     void PaintChangedFields();

@@ -189,6 +189,7 @@ ValueField::ValueField(FieldKind kind, QWidget* parent) : QLineEdit(parent), m_k
 
 void ValueField::SetLettering(const FieldLettering* lettering) {
     SyncEditor();
+    m_ownLayout = false;
     m_lettering = lettering;
     if (lettering) m_run.setRawFont(lettering->RawFont());
     m_lineRectValid = false;
@@ -209,46 +210,50 @@ QRect ValueField::LineRect() const {
     return m_lineRect;
 }
 
-bool ValueField::DrawingItselfAllowedOn(const QWidget& widget) {
-    return !QAccessible::isActive() && widget.devicePixelRatioF() == 1.0;
+bool ValueField::OwnLayoutAllowedOn(const QWidget& widget) {
+    return widget.devicePixelRatioF() == 1.0;
 }
 
-ValueField::Write ValueField::WriteText(std::string_view text, bool mayDrawItself) {
-    // Assistive tools read the editor's text.
-    if (!mayDrawItself) SyncEditor();
-    if (m_ownText) {
+bool ValueField::EditorMayLag() {
+    return !QAccessible::isActive();
+}
+
+ValueField::Write ValueField::WriteText(std::string_view text, WritePolicy policy) {
+    if (m_ownLayout) {
         if (text == std::string_view(m_ownChars.data(), static_cast<std::size_t>(m_ownLength)))
             return Write::kUnchanged;
     } else if (QLineEdit::text() == QLatin1StringView(text.data(), qsizetype(text.size()))) {
         return Write::kUnchanged;
     }
     int width = 0;
-    const bool drawsItself =
-        mayDrawItself && m_lettering && !hasFocus() &&
+    const bool ownLayout =
+        policy.ownLayout && m_lettering && !hasFocus() &&
         m_lettering->Layout(text, m_glyphs.data(), m_positions.data(), kMaxOwnText, &width);
-    if (!drawsItself) {
-        m_ownText = false;
-        m_needsPresenting = false;
-        setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
-        return Write::kWrittenToEditor;
+    if (ownLayout) {
+        std::copy(text.begin(), text.end(), m_ownChars.begin());
+        m_ownLength = static_cast<int>(text.size());
+        m_run.setRawData(m_glyphs.data(), m_positions.data(), m_ownLength);
+        // A text as wide as the one before stands where that one stood.
+        if (!m_ownLayout || width != m_textWidth) {
+            m_scroll = ScrollForTextEnd(width, LineRect().width(), m_scroll);
+            m_textWidth = width;
+        }
     }
-    std::copy(text.begin(), text.end(), m_ownChars.begin());
-    m_ownLength = static_cast<int>(text.size());
-    m_run.setRawData(m_glyphs.data(), m_positions.data(), m_ownLength);
-    // A text as wide as the one before stands where that one stood.
-    if (!m_ownText || width != m_textWidth) {
-        m_scroll = ScrollForTextEnd(width, LineRect().width(), m_scroll);
-        m_textWidth = width;
+    m_ownLayout = ownLayout;
+    if (ownLayout && policy.editorMayLag) {
+        m_editorStale = true;
+        m_needsPresenting = true;
+        return Write::kDrawnByField;
     }
-    m_ownText = true;
-    m_needsPresenting = true;
-    return Write::kDrawnByField;
+    m_editorStale = false;
+    m_needsPresenting = false;
+    setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    return Write::kWrittenToEditor;
 }
 
 void ValueField::SyncEditor() {
-    if (!m_ownText) return;
-    m_ownText = false;
-    m_needsPresenting = false;
+    if (!m_editorStale) return;
+    m_editorStale = false;
     setText(QString::fromLatin1(m_ownChars.data(), m_ownLength));
 }
 
@@ -286,7 +291,7 @@ void ValueField::DrawOwnPicture(QPainter& painter, QImage* pixels) const {
     };
     const int edge = EdgeWidth();
     fill(rect().adjusted(edge, edge, -edge, -edge), QPalette::Base);
-    if (m_ownText && m_ownLength > 0 && m_lettering) {
+    if (m_ownLayout && m_ownLength > 0 && m_lettering) {
         const QColor& text = colours.color(QPalette::Text);
         if (m_textPen.color() != text) m_textPen.setColor(text);
         painter.setPen(m_textPen);
@@ -298,7 +303,7 @@ void ValueField::DrawOwnPicture(QPainter& painter, QImage* pixels) const {
 }
 
 bool ValueField::ComposeOwnPicture(QImage& pixels, GlyphTiles& tiles) const {
-    if (!m_ownText || !m_lettering) return false;
+    if (!m_ownLayout || !m_lettering) return false;
     const QPalette& colours = palette();
     const QRgb base = colours.color(QPalette::Base).rgb();
     const QRgb text = colours.color(QPalette::Text).rgb();
@@ -377,7 +382,13 @@ void ValueField::DrawEdge(const Fill& fill) const {
 }
 
 bool ValueField::event(QEvent* event) {
-    if (m_ownText && !LeavesTextAlone(event)) SyncEditor();
+    // Edited from now on: the editor holds the text and paints it, with its cursor.
+    if (m_ownLayout && !LeavesTextAlone(event)) {
+        SyncEditor();
+        m_ownLayout = false;
+        m_needsPresenting = false;
+        update();
+    }
     return QLineEdit::event(event);
 }
 
@@ -389,7 +400,7 @@ void ValueField::paintEvent(QPaintEvent* event) {
         m_presentedPastToolkit = false;
         ++m_toolkitPaints;
     }
-    if (m_ownText) {
+    if (m_ownLayout) {
         QPainter painter(this);
         DrawOwnPicture(painter);
         return;
@@ -413,6 +424,7 @@ void ValueField::changeEvent(QEvent* event) {
         // Another font than the lettering's: the editor draws every text from now on.
         if (m_lettering && font() != m_lettering->Font()) {
             SyncEditor();
+            m_ownLayout = false;
             m_lettering = nullptr;
         }
     }
@@ -421,6 +433,6 @@ void ValueField::changeEvent(QEvent* event) {
 
 void ValueField::resizeEvent(QResizeEvent* event) {
     m_lineRectValid = false;
-    if (m_ownText) m_scroll = ScrollForTextEnd(m_textWidth, LineRect().width(), m_scroll);
+    if (m_ownLayout) m_scroll = ScrollForTextEnd(m_textWidth, LineRect().width(), m_scroll);
     QLineEdit::resizeEvent(event);
 }

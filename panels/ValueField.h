@@ -52,10 +52,12 @@ private:
 // A value field of a dialog template: a single-line edit field with the plain edge of its kind,
 // a thin border or, for a field that does not scroll horizontally, a sunken client edge.
 //
-// A text written by the program (WriteText) is laid out and drawn by the field itself as long as
-// nobody edits the field: the editor's own layout, undo state and repaint would cost more than
-// the whole frame that writes it. The editor takes that text as soon as anything reads or edits
-// the field (SyncEditor), so typing, selecting and text() behave as in any edit field.
+// A text written by the program (WriteText) is laid out and painted by the field itself as long
+// as nobody edits the field, so its place never jumps between writes. While frames follow each
+// other back to back, the editor need not take each text at once: its layout, undo state and
+// repaint would cost more than the whole frame. It takes the text the field shows as soon as
+// anything reads or edits the field, or playback stops (SyncEditor); typing, selecting and
+// text() then behave as in any edit field.
 class ValueField : public QLineEdit {
     Q_OBJECT
 public:
@@ -74,17 +76,24 @@ public:
     // text goes to the editor.
     void SetLettering(const FieldLettering* lettering);
 
+    // How a text the program writes may be shown.
+    struct WritePolicy {
+        bool ownLayout;     // the field may lay it out and paint it itself
+        bool editorMayLag;  // its editor may take it later
+    };
+    // The field lays out and paints texts itself only on a display of one device pixel a pixel,
+    // where its layout is its editor's to the pixel.
+    static bool OwnLayoutAllowedOn(const QWidget& widget);
+    // An editor may take its text later only while no assistive tool reads it.
+    static bool EditorMayLag();
+
     enum class Write { kUnchanged, kDrawnByField, kWrittenToEditor };
     // Makes text the field's text, as setText does; kUnchanged when the field shows it already.
-    // The field draws it itself only where mayDrawItself says it may (by default, where
-    // DrawingItselfAllowedOn says so for the field); otherwise its editor takes every text.
-    Write WriteText(std::string_view text, bool mayDrawItself);
+    // kDrawnByField: the field painted it itself and its editor takes it later.
+    Write WriteText(std::string_view text, WritePolicy policy);
     Write WriteText(std::string_view text) {
-        return WriteText(text, DrawingItselfAllowedOn(*this));
+        return WriteText(text, {OwnLayoutAllowedOn(*this), false});
     }
-    // Fields draw their own texts only on a display of one device pixel a pixel, where their
-    // layout is their editor's to the pixel, and while no assistive tool reads the editors.
-    static bool DrawingItselfAllowedOn(const QWidget& widget);
     // The field drew a text of its own that its widget has not painted yet.
     bool NeedsPresenting() const { return m_needsPresenting; }
     // Draws the field as it shows now, with painter's origin at the field's top left. When the
@@ -102,7 +111,10 @@ public:
     void RepaintIfPresented();
     // The editor takes the text the field shows.
     void SyncEditor();
-    bool DrawsOwnText() const { return m_ownText; }
+    // The field lays out and paints the text it shows itself.
+    bool DrawsOwnText() const { return m_ownLayout; }
+    // The editor holds the text the field shows.
+    bool EditorHoldsText() const { return !m_editorStale; }
     // How often the toolkit painted the field: each time, the screen shows the toolkit's picture.
     unsigned ToolkitPaints() const { return m_toolkitPaints; }
 
@@ -126,7 +138,8 @@ private:
     mutable bool m_lineRectValid = false;  // worked out for the field's size, style and font
     mutable QPen m_textPen;
 
-    bool m_ownText = false;
+    bool m_ownLayout = false;    // the chars, glyphs and scroll below are the text shown
+    bool m_editorStale = false;  // the editor holds an older text than the one shown
     bool m_needsPresenting = false;
     bool m_presentedPastToolkit = false;
     unsigned m_toolkitPaints = 0;

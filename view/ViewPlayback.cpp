@@ -22,6 +22,8 @@ void CPinzetView::SetRunning(int bRun) {
     const bool changed = (m_bRunning != 0) != (bRun != 0);
     m_bRunning = bRun;
     if (m_pHost != nullptr) m_pHost->SetAnimatedView(bRun ? this : nullptr);
+    // Playback stops: the panel's editors take the texts its fields painted themselves.
+    if (!bRun && m_pInfoDlg != nullptr) m_pInfoDlg->SyncFieldEditors();
     if (changed) emit RunningChanged(bRun != 0);
 }
 
@@ -66,7 +68,7 @@ void CPinzetView::RenderFrame() {
     if (m_bFirstFrame)
         OnInformationDialog();
     else if (m_pInfoDlg != nullptr && m_pInfoDlg->m_bOpen) {
-        m_pInfoDlg->RefreshFields();
+        m_pInfoDlg->RefreshFields(m_bRunning != 0);
         // Put on screen here, before the swap, rather than on the event loop's next pass after
         // it: the fields and the picture of this record arrive together, before the pause.
         m_pInfoDlg->PaintChangedFields();

@@ -81,10 +81,14 @@ class PanelTextsAndPictureTest : public QObject {
     // and fills nothing); after the third record every field gets typed text, which the next
     // refresh overwrites but in the energy fields. Returns the texts after every frame when asked
     // to read them: reading a field hands its text to its editor, which from then on draws it.
-    QByteArray PlayRecords(bool readTexts) {
+    // `playing`: every frame is drawn as while playback runs, when the fields paint their texts
+    // themselves and put them on screen in the frame.
+    QByteArray PlayRecords(bool readTexts, bool playing) {
         QByteArray texts;
         const int records = ReadFixture("panel-records.dat").count('\n');
         for (int frameNo = 2; frameNo <= records; ++frameNo) {
+            // Running without the idle pump: one frame for each repaint asked for, no more.
+            if (playing) view->m_bRunning = 1;
             View()->Invalidate();
             if (!RunFrames(1)) return "frame " + QByteArray::number(frameNo) + " not drawn";
             if (readTexts) texts += TextsLine(frameNo, panel);
@@ -93,6 +97,12 @@ class PanelTextsAndPictureTest : public QObject {
             }
         }
         return texts;
+    }
+
+    static void PlaybackStates() {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("playing") << true;
     }
 
 private slots:
@@ -115,8 +125,10 @@ private slots:
         FlushDeferredDeletes();
     }
 
+    void everyRefreshWritesTheRecordedTexts_data() { PlaybackStates(); }
     void everyRefreshWritesTheRecordedTexts() {
-        const QByteArray actual = PlayRecords(true);
+        QFETCH(bool, playing);
+        const QByteArray actual = PlayRecords(true, playing);
         const QByteArray recorded = ReadFixture("panel-texts.tsv");
         if (actual != recorded) {
             QFile out(QDir(QCoreApplication::applicationDirPath()).filePath("panel-texts.tsv"));
@@ -126,8 +138,10 @@ private slots:
         QCOMPARE(QString::fromUtf8(actual), QString::fromUtf8(recorded));
     }
 
+    void thePanelLooksAsRecorded_data() { PlaybackStates(); }
     void thePanelLooksAsRecorded() {
-        PlayRecords(false);
+        QFETCH(bool, playing);
+        PlayRecords(false, playing);
         const QImage recorded(FixturePath("panel-picture.png"));
         const QImage drawn = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QImage onScreen;

@@ -107,6 +107,7 @@ private slots:
     void aSecondPanelLeavesTwoOnlyTheNewOneRefreshed();
     void panelOnScreenShowsItsTextAboveTheScene();
     void anUncoveredPanelShowsTheTextsOfTheLastFrame();
+    void aFieldHoldsTheShownTextOncePlaybackStops();
     void aFrameHasItsNewTextsOnScreenWhenItReturns();
     void speedStopsPlaybackAndHoldsRepaintsWhileTheSheetIsUp();
     void speedSheetStepsAndCancel();
@@ -350,6 +351,15 @@ void PanelsWindowTest::anUncoveredPanelShowsTheTextsOfTheLastFrame() {
     QVERIFY2(same, "the uncovered panel shows older texts than the last frame wrote");
     QCOMPARE(TextOf(panel, idc::kTime), QString::fromStdString(FormatFixed(Record(), 4, 3)));
     Q_UNUSED(time);
+}
+
+void PanelsWindowTest::aFieldHoldsTheShownTextOncePlaybackStops() {
+    QLineEdit* time = view->m_pInfoDlg->Field(idc::kTime);
+    frame->RouteCommand(cmd::kStart);
+    QVERIFY(RunFrames(3));
+    frame->RouteCommand(cmd::kStop);
+    // Read through the field itself, not through the panel.
+    QCOMPARE(time->text(), QString::fromStdString(FormatFixed(Record(), 4, 3)));
 }
 
 void PanelsWindowTest::aFrameHasItsNewTextsOnScreenWhenItReturns() {

@@ -132,23 +132,31 @@ private slots:
     void theEditorTakesTheShownTextOnceTheFieldIsEdited() {
         ValueField* field = MakeField(FieldKind::Edit, QSize(60, 26), true);
         if (field->devicePixelRatioF() != 1.0) QSKIP("the editor draws every text on this display");
-        QCOMPARE(field->WriteText("12.5"), ValueField::Write::kDrawnByField);
+        constexpr ValueField::WritePolicy kPlaying = {true, true};
+        QCOMPARE(field->WriteText("12.5", kPlaying), ValueField::Write::kDrawnByField);
         QVERIFY(field->DrawsOwnText());
+        QVERIFY(!field->EditorHoldsText());
         QTest::keyClick(field, Qt::Key_Backspace);
         QVERIFY(!field->DrawsOwnText());
         QCOMPARE(field->text(), QStringLiteral("12."));
 
-        // Written again while nobody edits it, it draws the text itself again; asking it for the
-        // text hands the text to the editor.
-        QCOMPARE(field->WriteText("3.0"), ValueField::Write::kDrawnByField);
-        QVERIFY(field->DrawsOwnText());
+        // Written again while playing, it paints the text itself again; asked for it, its
+        // editor takes the text, and the field goes on painting it.
+        QCOMPARE(field->WriteText("3.0", kPlaying), ValueField::Write::kDrawnByField);
+        QVERIFY(!field->EditorHoldsText());
         field->SyncEditor();
-        QVERIFY(!field->DrawsOwnText());
+        QVERIFY(field->EditorHoldsText());
+        QVERIFY(field->DrawsOwnText());
         QCOMPARE(field->text(), QStringLiteral("3.0"));
-        QCOMPARE(field->WriteText("3.0"), ValueField::Write::kUnchanged);
+        QCOMPARE(field->WriteText("3.0", kPlaying), ValueField::Write::kUnchanged);
+
+        // Written while playback stands still, the editor takes the text at once.
+        QCOMPARE(field->WriteText("3.5"), ValueField::Write::kWrittenToEditor);
+        QVERIFY(field->DrawsOwnText());
+        QCOMPARE(field->text(), QStringLiteral("3.5"));
 
         // A press of the mouse edits too: the editor holds the text before the press is handled.
-        QCOMPARE(field->WriteText("4.25"), ValueField::Write::kDrawnByField);
+        QCOMPARE(field->WriteText("4.25", kPlaying), ValueField::Write::kDrawnByField);
         QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, field->height() / 2));
         QVERIFY(!field->DrawsOwnText());
         QCOMPARE(field->text(), QStringLiteral("4.25"));

@@ -69,7 +69,13 @@ private slots:
         QVERIFY(frames >= 1);
     }
 
+    void aPausedFrameShowsItsPictureAndFieldsThroughThePause_data() {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("playing") << true;
+    }
     void aPausedFrameShowsItsPictureAndFieldsThroughThePause() {
+        QFETCH(bool, playing);
         // Records whose fingers swing far from one to the next, so every picture differs.
         CloseMainWindow();
         QByteArray records;
@@ -93,6 +99,9 @@ private slots:
         QVERIFY(RunUntil([&] { return watcher.SightingCount() > 0; }));
         constexpr int kPauseMs = 1500;
         g_playback.frameDelayMs = kPauseMs;
+        // Playing, the fields put their texts on screen themselves; the pump stays off, so the
+        // frame asked for is the only one.
+        if (playing) view->m_bRunning = 1;
         const auto start = std::chrono::steady_clock::now();
         view->RedrawNow();  // one frame: the record read, drawn, put on screen, and the pause
         const auto end = std::chrono::steady_clock::now();
