@@ -12,6 +12,7 @@
 #include "panels/InformationTemplate.h"
 
 class GlyphTiles;
+class QImage;
 class QPainter;
 
 // The glyphs a value field draws a written text with by itself: printable ASCII in the field's
@@ -89,7 +90,9 @@ public:
 
     enum class Write { kUnchanged, kDrawnByField, kWrittenToEditor };
     // Makes text the field's text, as setText does; kUnchanged when the field shows it already.
-    // kDrawnByField: the field painted it itself and its editor takes it later.
+    // kDrawnByField: the field laid it out itself and its editor takes it later; the picture
+    // waits to be put on screen (NeedsPresenting). kWrittenToEditor: the editor holds it and the
+    // toolkit repaints the field.
     Write WriteText(std::string_view text, WritePolicy policy);
     Write WriteText(std::string_view text) {
         return WriteText(text, {OwnLayoutAllowedOn(*this), false});
