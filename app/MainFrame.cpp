@@ -57,6 +57,8 @@ bool CMainFrame::CreateView() {
     m_pView->SetDocument(m_pDoc);
     m_pView->PreCreateWindow();
     setCentralWidget(m_pView);
+    // The active view has the keyboard whenever the frame is activated.
+    m_pView->setFocus();
     return m_pView->OnCreate() == 0;
 }
 
@@ -114,7 +116,12 @@ void CMainFrame::BuildMenu() {
 
 void CMainFrame::AddMenuItems(QMenu* menu, std::span<const res::MenuItem> items) {
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        if (!m_menuTracking) ShowMenuPrompt(nullptr);
+    });
+    connect(menu, &QMenu::hovered, this, &CMainFrame::ShowMenuPrompt);
     menu->installEventFilter(this);
+    m_menus.push_back(menu);
     for (const res::MenuItem& item : items) {
         switch (item.kind) {
             case res::MenuItem::kSeparator:
@@ -173,7 +180,6 @@ void CMainFrame::UpdateRecentFileMenu() {
     CPinzetApp* app = CPinzetApp::Instance();
     CRecentFileList* list = app ? app->RecentFileList() : nullptr;
     if (list == nullptr) return;
-    if (list->DropMissing()) app->SaveStdProfileSettings();
     const int count = list->Count();
     const QString currentDir = QDir::currentPath();
     for (int i = 0; i < static_cast<int>(m_recentFileActions.size()); ++i) {
@@ -260,24 +266,37 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
-void CMainFrame::ShowDisabledItemPrompt(QAction* item) {
-    // Qt shows the prompt of enabled items only; a greyed item tells what it is all the same.
-    if (item == m_pDisabledHover) return;
-    if (item && !item->isEnabled() && !item->isSeparator()) {
-        m_wndStatusBar->showMessage(item->statusTip());
-        m_pDisabledHover = item;
-    } else if (m_pDisabledHover) {
-        if (item == nullptr || item->menu()) m_wndStatusBar->clearMessage();
-        m_pDisabledHover = nullptr;
-    }
+void CMainFrame::ShowMenuPrompt(QAction* item) {
+    // As the framework does while a menu is tracked: a command's prompt, greyed or not, and an
+    // empty pane for a command without one, a separator, a submenu or no item at all.
+    m_menuTracking = true;
+    const bool command = item && !item->isSeparator() && !item->menu();
+    m_pPanes->ShowPrompt(command ? item->statusTip() : QString());
+}
+
+void CMainFrame::EndMenuPrompt() {
+    for (const QPointer<QMenu>& menu : m_menus)
+        if (menu && menu->isVisible()) return;
+    if (!m_menuTracking) return;
+    m_menuTracking = false;
+    m_pPanes->ShowIdle();
+}
+
+bool CMainFrame::event(QEvent* event) {
+    // While a menu is open its pane follows the item under the pointer (ShowMenuPrompt); Qt's
+    // own prompts, which skip greyed items and can arrive after a fast move, do not count.
+    if (event->type() == QEvent::StatusTip && m_menuTracking) return true;
+    return QMainWindow::event(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
-        if (event->type() == QEvent::MouseMove)
-            ShowDisabledItemPrompt(menu->actionAt(static_cast<QMouseEvent*>(event)->pos()));
+        // The item under the pointer, however it got there; the keyboard's goes by hovered.
+        if (event->type() == QEvent::MouseMove &&
+            menu->rect().contains(static_cast<QMouseEvent*>(event)->pos()))
+            ShowMenuPrompt(menu->actionAt(static_cast<QMouseEvent*>(event)->pos()));
         else if (event->type() == QEvent::Hide)
-            ShowDisabledItemPrompt(nullptr);
+            EndMenuPrompt();
         return QMainWindow::eventFilter(watched, event);
     }
     // A tool bar button whose command has no tool tip text shows none, rather than Qt's

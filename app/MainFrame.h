@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <map>
 #include <span>
 #include <vector>
@@ -60,6 +61,7 @@ signals:
     void CommandRouted(int id);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -73,7 +75,9 @@ private:
     QAction* CommandAction(int id);
     void AddRecentFileItems(QMenu* menu, QAction* first);
     void UpdateRecentFileMenu();
-    void ShowDisabledItemPrompt(QAction* item);
+    // The message pane while a menu is open, and back to the idle text once none is.
+    void ShowMenuPrompt(QAction* item);
+    void EndMenuPrompt();
     bool RouteUpdate(int id, CommandState& state);
     static std::span<const CommandEntry<CMainFrame>> Commands();
 
@@ -86,5 +90,6 @@ private:
     // The File menu's recent-file entries; the first one doubles as the greyed placeholder.
     std::vector<QAction*> m_recentFileActions;
     QString m_recentPlaceholder;
-    QAction* m_pDisabledHover = nullptr;
+    std::vector<QPointer<QMenu>> m_menus;
+    bool m_menuTracking = false;
 };

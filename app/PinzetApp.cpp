@@ -6,12 +6,15 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
+#include <clocale>
 #include <cstdio>
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
 #include "app/FilePrompts.h"
+#include "app/FrameSize.h"
 #include "app/MainFrame.h"
 #include "app/PinzetDoc.h"
 #include "app/PlotDocksSetup.h"
@@ -19,6 +22,7 @@
 #include "app/RecentFileList.h"
 #include "app/ReplaySetup.h"
 #include "app/ResourceText.h"
+#include "panels/DialogFont.h"
 #include "playback/IdlePump.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
@@ -30,6 +34,13 @@ constexpr int kRecentFileCount = 4;
 }  // namespace
 
 CPinzetApp::CPinzetApp(int& argc, char** argv) : QApplication(argc, argv) {
+    // Qt has just taken the whole locale from the environment. Records are read and the panel's
+    // values written with "." whatever the user's locale, so numbers keep the C rules; names,
+    // messages and character handling keep the user's.
+    std::setlocale(LC_NUMERIC, "C");
+    // Menus and the status bar show the framework's Japanese texts in whatever the desktop's
+    // font is; a Japanese Gothic stands behind it for the glyphs it lacks.
+    setFont(WithJapaneseGlyphs(font()));
     setApplicationName(LoadText(res::kAppName));
     setApplicationVersion(QStringLiteral(TACTILO_VERSION));
     setDesktopFileName(QStringLiteral("tactilo"));
@@ -179,8 +190,14 @@ void CPinzetApp::InitialUpdateFrame(bool firstTime) {
     }
     m_pMainFrame->UpdateTitle();
     m_pMainFrame->UpdateCommandStates();
-    // Tall enough for the whole Information panel beside the hand at the dialog font's size.
-    if (firstTime) m_pMainFrame->resize(1024, 768);
+    // Tall enough for the whole Information panel beside the hand at the dialog font's size,
+    // where the screen has room for that.
+    if (firstTime) {
+        const QScreen* screen = m_pMainFrame->screen();
+        const QSize available = screen ? screen->availableGeometry().size() : QSize();
+        m_pMainFrame->resize(
+            InitialFrameSize(QSize(1024, 768), available, m_pMainFrame->minimumSizeHint()));
+    }
 }
 
 void CPinzetApp::AddToRecentFileList(const QString& path) {

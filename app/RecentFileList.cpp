@@ -20,8 +20,7 @@ QString CRecentFileList::Normalised(const QString& path) {
 
 bool CRecentFileList::IsUsableEntry(const QString& path) {
     if (path.isEmpty() || path.size() > kMaxPathLength) return false;
-    if (path.contains(QChar(0)) || !QDir::isAbsolutePath(path)) return false;
-    return QFileInfo(path).isFile();
+    return !path.contains(QChar(0)) && QDir::isAbsolutePath(path);
 }
 
 void CRecentFileList::Add(const QString& path) {
@@ -34,12 +33,6 @@ void CRecentFileList::Add(const QString& path) {
 
 void CRecentFileList::Remove(int index) {
     if (index >= 0 && index < m_entries.size()) m_entries.removeAt(index);
-}
-
-bool CRecentFileList::DropMissing() {
-    const qsizetype before = m_entries.size();
-    m_entries.removeIf([](const QString& e) { return !QFileInfo(e).isFile(); });
-    return m_entries.size() != before;
 }
 
 void CRecentFileList::ReadList(QSettings& settings) {

@@ -6,8 +6,9 @@
 class QSettings;
 
 // The recent-file list of the File menu: most recent first, at most GetSize() entries, each an
-// absolute path of a file that existed when it was last looked at. Kept in the profile under
-// "Recent File List" as File1, File2, ...
+// absolute path. An entry stays whether or not its file is there right now (a disk may be
+// unmounted); it goes only when opening it fails. Nothing here looks at the file system. Kept in
+// the profile under "Recent File List" as File1, File2, ...
 class CRecentFileList {
 public:
     explicit CRecentFileList(int size);
@@ -20,8 +21,6 @@ public:
     // Puts path first; an entry for the same file moves up instead of appearing twice.
     void Add(const QString& path);
     void Remove(int index);
-    // Drops entries whose file no longer exists; true when any went.
-    bool DropMissing();
 
     // Reads the list from the profile, keeping only usable entries (see IsUsableEntry), however
     // the profile was written.
@@ -33,7 +32,8 @@ public:
     // alone and a long path shortened, and "&" in the name shown as itself.
     QString MenuText(int index, const QString& currentDir) const;
 
-    // An absolute path, not absurdly long, naming an existing regular file.
+    // A path an entry can hold: absolute, not absurdly long, without a NUL. Whether a file is
+    // there is for opening it to find out.
     static bool IsUsableEntry(const QString& path);
     static QString Normalised(const QString& path);
     static constexpr int kMaxPathLength = 4096;

@@ -69,6 +69,19 @@ void CStatusBarPanes::UpdateIndicators() {
     }
 }
 
+void CStatusBarPanes::ShowPrompt(const QString& prompt) {
+    if (m_message) m_message->clear();
+    if (prompt.isEmpty())
+        m_bar->clearMessage();
+    else
+        m_bar->showMessage(prompt);
+}
+
+void CStatusBarPanes::ShowIdle() {
+    m_bar->clearMessage();
+    if (m_message) m_message->setText(LoadText(res::kIdleMessage));
+}
+
 QLabel* CStatusBarPanes::Indicator(int id) const {
     for (const Pane& pane : m_panes)
         if (pane.id == id) return pane.label;

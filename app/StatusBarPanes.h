@@ -19,6 +19,10 @@ public:
     bool SetIndicators(std::span<const int> ids);
     // Reads the lock keys again and shows them.
     void UpdateIndicators();
+    // A menu item's prompt in the message pane; an empty prompt leaves the pane empty.
+    void ShowPrompt(const QString& prompt);
+    // The idle text again.
+    void ShowIdle();
 
     QLabel* MessagePane() const { return m_message; }
     // The indicator pane of string id, or null.

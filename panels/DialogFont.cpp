@@ -1,15 +1,63 @@
 #include "panels/DialogFont.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "panels/FontChoice.h"
+
+namespace {
+
+// Katakana "a" and half-width katakana "re": the framework's texts use both.
+constexpr char32_t kJapaneseProbe[] = {U'\u30A2', U'\uFF9A'};
+
+std::vector<std::string> Names(const QStringList& families) {
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(families.size()));
+    for (const QString& f : families) out.push_back(f.toStdString());
+    return out;
+}
+
+QStringList Chosen(std::span<const char* const> chain, const QStringList& others) {
+    const std::string family = ChooseFamily(chain, Names(QFontDatabase::families()), Names(others));
+    return {family.empty() ? QStringLiteral("sans-serif") : QString::fromStdString(family)};
+}
+
+// Whether text in the font shows the glyphs, from its own face or the font system's fallback.
+bool ShowsJapanese(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return std::all_of(std::begin(kJapaneseProbe), std::end(kJapaneseProbe),
+                       [&metrics](char32_t c) { return metrics.inFontUcs4(c); });
+}
+
+}  // namespace
 
 QFont DialogFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")});
+    font.setFamilies(Chosen(DialogFontChain(), QFontDatabase::families(QFontDatabase::Japanese)));
+    font.setStyleHint(QFont::SansSerif);
     font.setPointSize(9);
     return font;
+}
+
+QFont ValueFont(int cellHeight) {
+    return CellHeightFont(Chosen(ValueFontChain(), {}), cellHeight);
+}
+
+QFont WithJapaneseGlyphs(const QFont& font) {
+    if (ShowsJapanese(font)) return font;
+    const QFont gothic = DialogFont();
+    if (!ShowsJapanese(gothic)) return font;  // no font on this desktop has them
+    const QStringList japanese = gothic.families();
+    QFont out = font;
+    QStringList families = font.families().isEmpty() ? QStringList{font.family()} : font.families();
+    if (families.contains(japanese.front())) return font;
+    families.append(japanese.front());
+    out.setFamilies(families);
+    return out;
 }
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
@@ -22,6 +70,7 @@ DialogBaseUnits BaseUnitsOf(const QFont& font) {
 QFont CellHeightFont(const QStringList& families, int cellHeight) {
     QFont font;
     font.setFamilies(families);
+    font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(std::max(1, cellHeight));
     const int cell = QFontMetrics(font).height();
     if (cell <= cellHeight) return font;

@@ -99,7 +99,7 @@ void CEnergyDlg::DoDataExchange() {
 bool CEnergyDlg::OnInitDialog() {
     DoDataExchange();
     // Weight, style and pitch at their defaults; the labels and buttons keep the dialog font.
-    m_font = CellHeightFont({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}, 20);
+    m_font = ValueFont(20);
     for (int id : InformationFontOrder()) {
         if (ValueField* field = Field(id)) field->setFont(m_font);
     }

@@ -9,6 +9,10 @@
 #include "panels/InformationTemplate.h"
 
 namespace {
+// The longest "%f" text of a double with the few decimals the fields show: 309 digits of the
+// largest value, a sign, a point and the decimals.
+constexpr int kMaxFixedLength = 400;
+
 // A field shows value `index` of the record formatted "%<width>.<precision>f", or, when index is
 // negative, the fixed text.
 struct FieldSource {
@@ -47,14 +51,38 @@ constexpr FieldSource kRefreshOrder[] = {
     Value(idc::kRightFingerAngle1, 7, 3, 1),
     Value(idc::kRightFingerAngle2, 8, 3, 1),
 };
+
+// printf's "%<width>.<precision>f" as the C locale writes it, with "." whatever locale the
+// process has: std::to_chars gives printf's digits, the spaces in front make up the width.
+// Returns the text's length; buf gets as much of it as fits, NUL-terminated, as snprintf does.
+int FormatFixedInto(double value, int width, int precision, char* buf, int size) {
+    char digits[kMaxFixedLength];
+    const std::to_chars_result r =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+    if (r.ec != std::errc())  // more decimals than any field shows
+        return std::snprintf(buf, static_cast<std::size_t>(size), "%*.*f", width, precision, value);
+    const int count = static_cast<int>(r.ptr - digits);
+    const int pad = std::max(0, width - count);
+    const int length = pad + count;
+    if (size <= 0) return length;
+    const int room = size - 1;
+    const int spaces = std::min(pad, room);
+    std::memset(buf, ' ', static_cast<std::size_t>(spaces));
+    const int copied = std::min(count, room - spaces);
+    std::memcpy(buf + spaces, digits, static_cast<std::size_t>(copied));
+    buf[spaces + copied] = '\0';
+    return length;
+}
+
 }  // namespace
 
 std::string FormatFixed(double value, int width, int precision) {
-    const int length = std::snprintf(nullptr, 0, "%*.*f", width, precision, value);
-    if (length < 0) return {};
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%*.*f", width, precision, value);
-    return text;
+    char text[kMaxFixedLength + 1];
+    const int length = FormatFixedInto(value, width, precision, text, sizeof text);
+    if (length <= static_cast<int>(sizeof text) - 1) return std::string(text, length);
+    std::string longer(static_cast<std::size_t>(length), '\0');
+    FormatFixedInto(value, width, precision, longer.data(), length + 1);
+    return longer;
 }
 
 static_assert(std::size(kRefreshOrder) == kRefreshWriteCount);
@@ -83,34 +111,9 @@ int RefreshWriteValueIndex(int i) {
 
 int FormatRefreshWrite(const SimFrame& frame, int i, char* buf, int size) {
     const FieldSource& s = kRefreshOrder[i];
-    // printf's "%<width>.<precision>f" without printf: the standard conversion gives exactly its
-    // digits, in the "C" locale, at a fraction of its cost in every frame.
-    char text[128];
-    int length = 0;
-    if (s.index < 0) {
-        length = static_cast<int>(std::strlen(s.text));
-        std::memcpy(text, s.text, static_cast<std::size_t>(length));
-    } else {
-        const auto [end, error] =
-            std::to_chars(text, text + sizeof text, static_cast<double>(frame.value[s.index]),
-                          std::chars_format::fixed, s.precision);
-        if (error != std::errc{}) {
-            const std::string fallback = FormatFixed(frame.value[s.index], s.width, s.precision);
-            return std::snprintf(buf, static_cast<std::size_t>(size), "%s", fallback.c_str());
-        }
-        length = static_cast<int>(end - text);
-        // Right-aligned in the width, as printf pads.
-        if (length < s.width) {
-            const int pad = s.width - length;
-            std::memmove(text + pad, text, static_cast<std::size_t>(length));
-            std::memset(text, ' ', static_cast<std::size_t>(pad));
-            length = s.width;
-        }
-    }
-    if (size > 0) {
-        const int kept = std::min(length, size - 1);
-        std::memcpy(buf, text, static_cast<std::size_t>(kept));
-        buf[kept] = '\0';
-    }
-    return length;
+    const int length = s.index >= 0
+                           ? FormatFixedInto(static_cast<double>(frame.value[s.index]), s.width,
+                                             s.precision, buf, size)
+                           : std::snprintf(buf, static_cast<std::size_t>(size), "%s", s.text);
+    return length < 0 ? 0 : length;
 }

@@ -4,7 +4,10 @@
 #include <QExposeEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/SurfaceClient.h"
@@ -22,8 +25,13 @@ unsigned KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     return f;
 }
 
-Point ClientPoint(const QPointF& p) {
-    return {static_cast<int>(p.x()), static_cast<int>(p.y())};
+// The device pixel a position lies in. Qt hands over the window system's pixels divided by the
+// scale; the small allowance undoes the rounding of that division, so whole pixels come back
+// whole, and a position within a pixel stays in it.
+int ToPixel(double v) {
+    const double pixel = std::floor(v + 1e-6);
+    if (std::isnan(pixel)) return 0;
+    return static_cast<int>(std::clamp(pixel, -2147483648.0, 2147483647.0));
 }
 }  // namespace
 
@@ -57,6 +65,28 @@ void GLSurfaceWindow::exposeEvent(QExposeEvent*) {
     if (isExposed()) RequestRepaint();
 }
 
+Point GLSurfaceWindow::DevicePoint(const QPointF& local) const {
+    const qreal dpr = devicePixelRatio();
+    return {ToPixel(local.x() * dpr), ToPixel(local.y() * dpr)};
+}
+
+Point GLSurfaceWindow::DeviceScreenPoint(const QPointF& global) const {
+    // Qt scales the desktop about each screen's top left, which it keeps in device pixels.
+    const QPointF origin = screen() ? QPointF(screen()->geometry().topLeft()) : QPointF();
+    const QPointF device = origin + (global - origin) * devicePixelRatio();
+    return {ToPixel(device.x()), ToPixel(device.y())};
+}
+
+Point GLSurfaceWindow::ScreenToClient(Point screenPoint) const {
+    const Point origin = DeviceScreenPoint(QPointF(mapToGlobal(QPoint(0, 0))));
+    return {screenPoint.x - origin.x, screenPoint.y - origin.y};
+}
+
+QSize GLSurfaceWindow::DeviceSize() const {
+    const qreal dpr = devicePixelRatio();
+    return QSize(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
+}
+
 void GLSurfaceWindow::resizeEvent(QResizeEvent* e) {
     if (!m_client) return;
     const qreal dpr = devicePixelRatio();
@@ -70,31 +100,31 @@ void GLSurfaceWindow::resizeEvent(QResizeEvent* e) {
 
 void GLSurfaceWindow::mousePressEvent(QMouseEvent* e) {
     if (m_client && e->button() == Qt::LeftButton)
-        m_client->OnLButtonDown(KeyFlags(e->buttons(), e->modifiers()), ClientPoint(e->position()));
+        m_client->OnLButtonDown(KeyFlags(e->buttons(), e->modifiers()), DevicePoint(e->position()));
 }
 
 bool GLSurfaceWindow::Inside(const QMouseEvent* e) const {
-    const QPointF p = e->position();
-    return p.x() >= 0 && p.y() >= 0 && p.x() < width() && p.y() < height();
+    const Point p = DevicePoint(e->position());
+    const QSize size = DeviceSize();
+    return p.x >= 0 && p.y >= 0 && p.x < size.width() && p.y < size.height();
 }
 
 // The view does not capture the mouse: what happens outside its window while the button is
 // held (the window system reports it all the same) is not the view's to see.
 void GLSurfaceWindow::mouseReleaseEvent(QMouseEvent* e) {
     if (m_client && e->button() == Qt::LeftButton && Inside(e))
-        m_client->OnLButtonUp(KeyFlags(e->buttons(), e->modifiers()), ClientPoint(e->position()));
+        m_client->OnLButtonUp(KeyFlags(e->buttons(), e->modifiers()), DevicePoint(e->position()));
 }
 
 void GLSurfaceWindow::mouseMoveEvent(QMouseEvent* e) {
     if (m_client && Inside(e))
-        m_client->OnMouseMove(KeyFlags(e->buttons(), e->modifiers()), ClientPoint(e->position()));
+        m_client->OnMouseMove(KeyFlags(e->buttons(), e->modifiers()), DevicePoint(e->position()));
 }
 
 void GLSurfaceWindow::wheelEvent(QWheelEvent* e) {
     if (!m_client) return;
-    const QPointF global = e->globalPosition();
     m_client->OnMouseWheel(KeyFlags(e->buttons(), e->modifiers()),
                            static_cast<short>(e->angleDelta().y()),
-                           {static_cast<int>(global.x()), static_cast<int>(global.y())});
+                           DeviceScreenPoint(e->globalPosition()));
     e->accept();
 }

@@ -2,7 +2,8 @@
 
 #include "platform/PlatformTypes.h"
 
-// What the native GL window reports to the view, as plain calls in client coordinates.
+// What the native GL window reports to the view, as plain calls in client coordinates of
+// device pixels.
 class SurfaceClient {
 public:
     virtual ~SurfaceClient() = default;
@@ -12,6 +13,6 @@ public:
     virtual void OnLButtonDown(unsigned flags, Point point) = 0;
     virtual void OnLButtonUp(unsigned flags, Point point) = 0;
     virtual void OnMouseMove(unsigned flags, Point point) = 0;
-    // The cursor position arrives in screen coordinates, as the wheel reports it.
+    // The cursor position arrives in screen coordinates (device pixels), as the wheel reports it.
     virtual bool OnMouseWheel(unsigned flags, short delta, Point screenPoint) = 0;
 };

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libx11-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-ipafont-gothic fonts-liberation poppler-utils desktop-file-utils
+  xvfb xauth fonts-ipafont-gothic fonts-liberation poppler-utils desktop-file-utils locales
   clang libclang-rt-14-dev
   libegl-dev libegl1 libegl-mesa0 libgbm1 ffmpeg
   libqcustomplot-dev qt6-svg-dev qt6-charts-dev
@@ -20,13 +20,27 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "setup: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Comma-decimal locales, so the window tests can also run where numbers are written "2,5".
+test_locales=(de_DE.UTF-8 fr_FR.UTF-8)
+generate=0
+for l in "${test_locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf8}"; then
+    $SUDO sed -i "s/^# *\(${l} UTF-8\)/\1/" /etc/locale.gen
+    grep -qx "${l} UTF-8" /etc/locale.gen || echo "${l} UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    generate=1
+  fi
+done
+if [ "$generate" -eq 1 ]; then
+  echo "setup: generating ${test_locales[*]}"
+  $SUDO locale-gen >/dev/null
+fi

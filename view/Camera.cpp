@@ -20,6 +20,12 @@ double WindowY(int viewportHeight, double y) {
     return viewportHeight - y;
 }
 
+bool InsideViewport(int x, int y, int width, int height, double windowX, double windowY) {
+    // Written so that a point that is not a number is outside too.
+    return windowX >= x && windowX < double(x) + width && windowY >= y &&
+           windowY < double(y) + height;
+}
+
 Point RectangleCentre(Point anchor, Point release) {
     return {(anchor.x + release.x) / 2, (anchor.y + release.y) / 2};
 }

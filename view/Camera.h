@@ -26,6 +26,10 @@ bool IsPickDepth(float depth);
 // GL window y of a client point: the viewport height minus y (not minus y minus one).
 double WindowY(int viewportHeight, double y);
 
+// Whether a GL window point lies on a pixel of the viewport at (x, y), width by height: only
+// there does a read of the depth buffer say anything.
+bool InsideViewport(int x, int y, int width, int height, double windowX, double windowY);
+
 // Centre of the zoom rectangle, each coordinate halved with truncation towards zero.
 Point RectangleCentre(Point anchor, Point release);
 

@@ -103,10 +103,12 @@ void CPinzetView::NavigationStep() {
 float CPinzetView::ReadDepthAt(double x, double y) {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    // A row outside the window reads nothing and so counts as the background.
+    const double row = WindowY(viewport[3], y);
+    // What a read outside the window returns is undefined: outside counts as the background.
     GLfloat depth = 1.0f;
-    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(WindowY(viewport[3], y)), 1, 1,
-                 GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    if (!InsideViewport(viewport[0], viewport[1], viewport[2], viewport[3], x, row)) return depth;
+    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(row), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 &depth);
     return depth;
 }
 
@@ -185,8 +187,7 @@ void CPinzetView::OnLButtonUp(unsigned, Point point) {
 bool CPinzetView::OnMouseWheel(unsigned, short, Point screenPoint) {
     SetRunning(0);
     // The band is drawn in client coordinates; the wheel reports the cursor on the screen.
-    const QPoint client = Surface()->mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
-    DrawRubberBand({client.x(), client.y()});
+    DrawRubberBand(Surface()->ScreenToClient(screenPoint));
     return false;
 }
 

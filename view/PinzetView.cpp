@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <QEvent>
 #include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -22,6 +23,10 @@ CPinzetView::CPinzetView(QWidget* parent) : QWidget(parent) {
     RequestPixelFormat(m_surface);
     m_container = QWidget::createWindowContainer(m_surface, this);
     m_container->setFocusPolicy(Qt::NoFocus);
+    // The keyboard belongs to the view, as the active view of its frame; a click on the
+    // picture takes it back from a panel's field.
+    setFocusPolicy(Qt::ClickFocus);
+    m_surface->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -110,10 +115,9 @@ void CPinzetView::OnSize(int cx, int cy) {
 
 void CPinzetView::OnSurfacePaint() {
     // A size the window system reported before the window could take a context is applied now.
-    const qreal dpr = m_surface->devicePixelRatio();
-    const int cx = static_cast<int>(m_surface->width() * dpr);
-    const int cy = static_cast<int>(m_surface->height() * dpr);
-    if (cx != m_appliedWidth || cy != m_appliedHeight) OnSize(cx, cy);
+    const QSize size = m_surface->DeviceSize();
+    if (size.width() != m_appliedWidth || size.height() != m_appliedHeight)
+        OnSize(size.width(), size.height());
     // The first picture presented on a newly mapped GL window never reaches the screen
     // (seen with Mesa's software path); present the blank background once before it.
     if (!m_surfacePrimed && MakeCurrent(m_hRC, m_surface)) {
@@ -123,6 +127,12 @@ void CPinzetView::OnSurfacePaint() {
         ReleaseCurrent();
     }
     OnDraw();
+}
+
+bool CPinzetView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_surface && event->type() == QEvent::MouseButtonPress)
+        setFocus(Qt::MouseFocusReason);
+    return QWidget::eventFilter(watched, event);
 }
 
 CameraPose CPinzetView::Camera() const {

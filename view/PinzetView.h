@@ -161,6 +161,9 @@ signals:
     // Playback stopped at the end, or at --until, and the program is to end.
     void ReplayFinished();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void paintEvent(QPaintEvent*) override {}
     // The frame routine's read: the next record, or what the replay picks.

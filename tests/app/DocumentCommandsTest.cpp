@@ -170,31 +170,45 @@ private slots:
         QCOMPARE(ReadFile(paths[3]), kPrecious);
     }
 
-    void entriesOfFilesThatAreGoneAreDropped() {
+    void anEntryGoesOnlyWhenOpeningItFails() {
         const QString a = WriteFile(Here("a.dat"), kPrecious);
         const QString b = WriteFile(Here("b.dat"), kPrecious);
         const QString c = WriteFile(Here("c.dat"), kPrecious);
         for (const QString& p : {a, b, c}) OpenThroughDialog(frame, p);
-        QCOMPARE(RecentFileTexts(frame), QStringList({"&1 c.dat", "&2 b.dat", "&3 a.dat"}));
+        const QStringList all = {"&1 c.dat", "&2 b.dat", "&3 a.dat"};
+        QCOMPARE(RecentFileTexts(frame), all);
 
-        // Gone before the menu opens: it is not shown.
-        QVERIFY(QFile::remove(b));
-        QCOMPARE(RecentFileTexts(frame), QStringList({"&1 c.dat", "&2 a.dat"}));
+        // Gone for now, as on a disk that is not mounted: the entry stays, at every menu
+        // opening and across a start-up, and so does the profile.
+        QVERIFY(QFile::rename(b, b + ".away"));
+        QCOMPARE(RecentFileTexts(frame), all);
+        Restart();
+        QCOMPARE(RecentFileTexts(frame), all);
+        QCOMPARE(QSettings(ProfilePath(), QSettings::IniFormat)
+                     .value("Recent File List/File2")
+                     .toString(),
+                 b);
 
-        // Gone after the menu showed it: picking it says so and drops it.
+        // Back again: it opens as before.
+        QVERIFY(QFile::rename(b + ".away", b));
+        frame->RouteCommand(cmd::kFileMruFile1 + 1);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("b.dat - Tactilo"));
+        QCOMPARE(RecentFileTexts(frame), QStringList({"&1 b.dat", "&2 c.dat", "&3 a.dat"}));
+
+        // Picking one that cannot be opened says so and drops it, for good.
         QVERIFY(QFile::remove(a));
         QString told;
         OnNextModal([&](QWidget* w) {
             told = qobject_cast<QMessageBox*>(w)->text();
             AnswerMessageBox(w, QMessageBox::Ok);
         });
-        frame->RouteCommand(cmd::kFileMruFile1 + 1);
+        frame->RouteCommand(cmd::kFileMruFile1 + 2);
         QVERIFY(ModalHandlersDone());
         QVERIFY2(told.contains(a), qPrintable(told));
-        QCOMPARE(frame->windowTitle(), QStringLiteral("c.dat - Tactilo"));
-        QCOMPARE(RecentFileTexts(frame), QStringList({"&1 c.dat"}));
+        QCOMPARE(frame->windowTitle(), QStringLiteral("b.dat - Tactilo"));
+        QCOMPARE(RecentFileTexts(frame), QStringList({"&1 b.dat", "&2 c.dat"}));
         Restart();
-        QCOMPARE(RecentFileTexts(frame), QStringList({"&1 c.dat"}));
+        QCOMPARE(RecentFileTexts(frame), QStringList({"&1 b.dat", "&2 c.dat"}));
     }
 
     void saveOfTheUntitledDocumentWritesAnEmptyFileUnderTheChosenName() {
@@ -328,7 +342,7 @@ private slots:
         QVERIFY(!frame->isVisible());
     }
 
-    void aHostileProfileStillStartsWithAtMostFourExistingEntries_data() {
+    void aHostileProfileStillStartsWithAtMostFourEntries_data() {
         QTest::addColumn<QByteArray>("profile");
         QTest::addColumn<QStringList>("shown");
         const QString a = Here("a.dat");
@@ -342,11 +356,13 @@ private slots:
                          "\n";
         const QByteArray longPath = "/" + QByteArray(100000, 'x');
         QTest::newRow("binary garbage") << garbage << QStringList();
-        QTest::newRow("thousands of entries") << thousands << QStringList({"&1 a.dat", "&2 b.dat"});
+        // Missing files stay listed: opening one is what finds out.
+        QTest::newRow("thousands of entries")
+            << thousands << QStringList({"&1 gone1.dat", "&2 a.dat", "&3 gone3.dat", "&4 b.dat"});
         QTest::newRow("very long and missing paths")
             << "[Recent%20File%20List]\nFile1=" + longPath +
                    "\nFile2=" + Here("gone.dat").toUtf8() + "\nFile3=\nFile4=" + b.toUtf8() + "\n"
-            << QStringList({"&1 b.dat"});
+            << QStringList({"&1 gone.dat", "&2 b.dat"});
         QTest::newRow("wrong kinds of value")
             << "[Recent%20File%20List]\nFile1=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1)\n"
                "File2=" +
@@ -354,13 +370,13 @@ private slots:
             << QStringList({"&1 b.dat"});
         QTest::newRow("duplicates, folders and devices")
             << "[Recent%20File%20List]\nFile1=" + a.toUtf8() + "\nFile2=" + a.toUtf8() +
-                   "\nFile3=" + QDir::currentPath().toUtf8() + "\nFile4=/dev/null\n"
-            << QStringList({"&1 a.dat"});
+                   "\nFile3=" + Here("folder").toUtf8() + "\nFile4=/dev/null\n"
+            << QStringList({"&1 a.dat", "&2 folder", "&3 /dev/null"});
         QTest::newRow("a section without its header")
             << QByteArray("File1=" + a.toUtf8() + "\n[Recent%20File%20List\nFile2=x\n")
             << QStringList();
     }
-    void aHostileProfileStillStartsWithAtMostFourExistingEntries() {
+    void aHostileProfileStillStartsWithAtMostFourEntries() {
         QFETCH(QByteArray, profile);
         QFETCH(QStringList, shown);
         WriteFile(Here("a.dat"), kPrecious);

@@ -1,5 +1,6 @@
 // The main window as the user meets it: start-up state, menus, keys, bars, prompts, About.
 #include <QAction>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QHelpEvent>
@@ -98,10 +99,21 @@ QMenu* FindMenu(CMainFrame* frame, const QString& title) {
     return nullptr;
 }
 
+// Far enough from where OpenMenu puts a menu.
+constexpr QPoint kOffTheMenus(700, 600);
+
 // Opens the menu on the screen, as a click on its title does, and waits until it shows.
 bool OpenMenu(QMenu* menu) {
     menu->popup(QPoint(40, 40));
     return QTest::qWaitFor([menu] { return menu->isVisible(); });
+}
+
+// What the message pane shows: a prompt over the panes, or else the pane's own text.
+QString PaneText(CMainFrame* frame) {
+    const QString message = frame->StatusBar()->currentMessage();
+    if (!message.isEmpty()) return message;
+    const QLabel* pane = frame->StatusPanes()->MessagePane();
+    return pane->isVisible() ? pane->text() : QString();
 }
 
 // Presses a key combination on the main window, as the user does.
@@ -358,6 +370,49 @@ private slots:
         // Leaving the menu brings the idle text back.
         QTRY_COMPARE(frame->StatusBar()->currentMessage(), QString());
         QVERIFY(frame->StatusPanes()->MessagePane()->isVisible());
+    }
+
+    void anItemWithoutAPromptLeavesThePaneEmpty_data() {
+        QTest::addColumn<int>("id");
+        QTest::newRow("View rotation") << cmd::kViewRotation;
+        QTest::newRow("Initial state") << cmd::kRotateInitialState;
+    }
+    void anItemWithoutAPromptLeavesThePaneEmpty() {
+        QFETCH(int, id);
+        QMenu* rotate = FindMenu(frame, QStringLiteral("Rotate"));
+        // A menu takes no notice of the pointer until it has moved from where it stood when
+        // the menu opened: off the menu then.
+        QCursor::setPos(kOffTheMenus);
+        QVERIFY(OpenMenu(rotate));
+        QAction* item = frame->Action(id);
+        QTest::mouseMove(rotate, rotate->actionGeometry(item).center());
+        QTRY_COMPARE(rotate->activeAction(), item);
+        QCOMPARE(PaneText(frame), QString());
+        rotate->close();
+        QTRY_COMPARE(PaneText(frame), QStringLiteral("ﾚﾃﾞｨ"));
+    }
+
+    void theItemUnderThePointerShowsItsPromptHoweverFastItGotThere() {
+        QMenu* file = FindMenu(frame, QStringLiteral("File"));
+        QCursor::setPos(kOffTheMenus);
+        QVERIFY(OpenMenu(file));
+        QAction* setup = frame->Action(cmd::kFilePrintSetup);
+        QAction* placeholder = frame->Action(cmd::kFileMruFile1);
+        QVERIFY(!placeholder->isEnabled());
+        QTest::mouseMove(file, file->actionGeometry(setup).center());
+        QTRY_COMPARE(PaneText(frame), QStringLiteral("ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更"));
+        // One move from the enabled item past the separator onto the greyed placeholder.
+        QTest::mouseMove(file, file->actionGeometry(placeholder).center());
+        QTRY_COMPARE(PaneText(frame), QStringLiteral("指定のﾌｧｲﾙを開く"));
+        // Straight back: the enabled item's prompt again; a separator shows nothing.
+        QTest::mouseMove(file, file->actionGeometry(setup).center());
+        QTRY_COMPARE(PaneText(frame), QStringLiteral("ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更"));
+        QAction* separator = file->actions().at(file->actions().indexOf(placeholder) - 1);
+        QVERIFY(separator->isSeparator());
+        QTest::mouseMove(file, file->actionGeometry(separator).center());
+        QTRY_COMPARE(PaneText(frame), QString());
+        file->close();
+        QTRY_COMPARE(PaneText(frame), QStringLiteral("ﾚﾃﾞｨ"));
     }
 
     void toolBarButtonsShowPromptsAndTheirToolTipsOnly_data() {

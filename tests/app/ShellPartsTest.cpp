@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DocumentFile.h"
+#include "app/FrameSize.h"
 #include "app/RecentFileList.h"
 #include "playback/RecordValues.h"
 #include "res/CommandIds.h"
@@ -210,6 +211,27 @@ TEST(PrintLayout, RenderSizeIsCappedOnTheLongerSide) {
     }
 }
 
+TEST(FrameSize, StartsAtItsSizeWhereItFitsAndWithinTheScreenElsewhere) {
+    const QSize wanted(1024, 768);
+    const QSize minimum(300, 200);
+    const struct {
+        QSize available;
+        QSize expected;
+    } cases[] = {
+        {{1280, 994}, {1024, 768}},  // a common desktop, panel taken off
+        {{1024, 768}, {1024, 768}},  // exactly
+        {{800, 600}, {800, 600}},    // a small screen
+        {{640, 512}, {640, 512}},    // 1280 × 1024 scaled by two
+        {{1920, 700}, {1024, 700}},  // wide but short: only the height gives
+        {{200, 100}, {300, 200}},    // never below the window's minimum
+        {{}, {1024, 768}},           // no screen known
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InitialFrameSize(wanted, c.available, minimum), c.expected)
+            << c.available.width() << "x" << c.available.height();
+    }
+}
+
 TEST(Strings, PromptsAndToolTips) {
     const struct {
         int id;
@@ -291,10 +313,9 @@ TEST_F(RecentFileListTest, KeepsTheLatestFirstWithoutDuplicates) {
     EXPECT_EQ(list.Entries(), QStringList({c, d, b}));
     list.Remove(7);
     EXPECT_EQ(list.Count(), 3);
+    // A file that is gone stays listed: only a failed open takes an entry out.
     QFile::remove(d);
-    EXPECT_TRUE(list.DropMissing());
-    EXPECT_EQ(list.Entries(), QStringList({c, b}));
-    EXPECT_FALSE(list.DropMissing());
+    EXPECT_EQ(list.Entries(), QStringList({c, d, b}));
 }
 
 TEST_F(RecentFileListTest, ReadsOnlyUsableEntriesAndWritesACleanSection) {
@@ -326,11 +347,32 @@ TEST_F(RecentFileListTest, UsableEntries) {
     EXPECT_TRUE(CRecentFileList::IsUsableEntry(file));
     EXPECT_FALSE(CRecentFileList::IsUsableEntry(""));
     EXPECT_FALSE(CRecentFileList::IsUsableEntry("f"));
-    EXPECT_FALSE(CRecentFileList::IsUsableEntry(dir.path()));
-    EXPECT_FALSE(CRecentFileList::IsUsableEntry("/dev/null"));
-    EXPECT_FALSE(CRecentFileList::IsUsableEntry(Path("gone")));
     EXPECT_FALSE(CRecentFileList::IsUsableEntry("/" + QString(5000, 'x')));
     EXPECT_FALSE(CRecentFileList::IsUsableEntry(file + QChar(0)));
+    // What is at the path is for opening it to find out.
+    EXPECT_TRUE(CRecentFileList::IsUsableEntry(Path("gone")));
+    EXPECT_TRUE(CRecentFileList::IsUsableEntry("/media/usb-stick/run.dat"));
+    EXPECT_TRUE(CRecentFileList::IsUsableEntry(dir.path()));
+    EXPECT_TRUE(CRecentFileList::IsUsableEntry("/dev/null"));
+}
+
+TEST_F(RecentFileListTest, EntriesOfFilesNotThereNowAreReadAndWrittenBack) {
+    const QString a = Make("a");
+    const QString away = "/media/usb-stick-not-mounted/run.dat";
+    QSettings settings(Path("profile.ini"), QSettings::IniFormat);
+    settings.beginGroup("Recent File List");
+    settings.setValue("File1", away);
+    settings.setValue("File2", a);
+    settings.setValue("File3", Path("gone"));
+    settings.endGroup();
+    CRecentFileList list(4);
+    list.ReadList(settings);
+    EXPECT_EQ(list.Entries(), QStringList({away, a, Path("gone")}));
+    list.WriteList(settings);
+    settings.sync();
+    QSettings again(Path("profile.ini"), QSettings::IniFormat);
+    EXPECT_EQ(again.value("Recent File List/File1").toString(), away);
+    EXPECT_EQ(again.value("Recent File List/File3").toString(), Path("gone"));
 }
 
 TEST_F(RecentFileListTest, MenuTexts) {

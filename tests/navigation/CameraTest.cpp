@@ -58,6 +58,32 @@ TEST(WindowYTest, ViewportHeightMinusY) {
     EXPECT_EQ(WindowY(400, 10.75), 389.25);
 }
 
+TEST(InsideViewportTest, OnlyPointsOnAPixelOfTheViewport) {
+    struct Case {
+        double x, y;
+        bool inside;
+    };
+    const Case cases[] = {
+        {0, 0, true},
+        {799.9, 399.9, true},
+        {800, 10, false},
+        {10, 400, false},
+        {-0.5, 10, false},
+        {10, -0.5, false},
+        {-1e12, 10, false},
+        {1e12, 10, false},
+        {std::nan(""), 10, false},
+        {10, std::nan(""), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InsideViewport(0, 0, 800, 400, c.x, c.y), c.inside) << c.x << ", " << c.y;
+    // A viewport away from the window's origin.
+    EXPECT_FALSE(InsideViewport(10, 20, 100, 50, 5, 30));
+    EXPECT_TRUE(InsideViewport(10, 20, 100, 50, 10, 20));
+    EXPECT_FALSE(InsideViewport(10, 20, 100, 50, 110, 30));
+    EXPECT_FALSE(InsideViewport(0, 0, 0, 0, 0, 0));
+}
+
 TEST(RectangleCentreTest, HalvesTruncateTowardsZero) {
     struct Case {
         Point anchor, release, centre;

@@ -6,6 +6,7 @@
 #include <QMatrix4x4>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
@@ -42,10 +43,10 @@ int Record() {
 bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height) {
     // The tests' pixel positions assume a view 800 pixels wide, whatever the frame starts at.
     QWindow* surface = view->Surface();
-    frame->resize(frame->width() + 800 - surface->width(),
-                  frame->height() + height - surface->height());
-    if (!RunUntil([&] { return surface->height() == height && surface->width() == 800; }))
-        return false;
+    const QSize logical = QSize(800, height) / surface->devicePixelRatio();
+    frame->resize(frame->width() + logical.width() - surface->width(),
+                  frame->height() + logical.height() - surface->height());
+    if (!RunUntil([&] { return DeviceSize(surface) == QSize(800, height); })) return false;
     // Draw once at the new size, so that the hold the resize sets is spent.
     view->Invalidate();
     return RunUntil([view] { return view->m_bHoldFrame == 0; }) && Settle(view);
@@ -57,6 +58,13 @@ bool StartNavigationWindow(CMainFrame** frame, CPinzetView** view, QWindow** sur
     if (*frame == nullptr) return false;
     *view = View();
     *surface = (*view)->Surface();
+    // A scaled run that Qt did not scale would pass without showing anything.
+    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+    if ((*surface)->devicePixelRatio() != scale) {
+        qWarning("the view's device pixel ratio is %g, not %g", (*surface)->devicePixelRatio(),
+                 scale);
+        return false;
+    }
     return HidePanel(*view) && SetViewHeight(*frame, *view, 400);
 }
 
@@ -85,9 +93,9 @@ QVector3D ToQt(Vec3 v) {
 }
 
 QVector3D ExpectedPick(const CPinzetView* view, QPointF client, float depth) {
-    const QWindow* surface = view->Surface();
-    const float w = float(surface->width());
-    const float h = float(surface->height());
+    const QSize size = DeviceSize(view->Surface());
+    const float w = float(size.width());
+    const float h = float(size.height());
     QMatrix4x4 projection;
     projection.perspective(float(view->m_dFovy), w / h, 1.0f, 100.0f);
     QMatrix4x4 look;
@@ -113,7 +121,46 @@ QByteArray Describe(QVector3D actual, QVector3D expected) {
         .toUtf8();
 }
 
-void SendRelease(QWindow* window, QPoint client) {
+QPoint LogicalPoint(const QWindow* window, QPoint device) {
+    const qreal ratio = window->devicePixelRatio();
+    const QPoint logical = (QPointF(device) / ratio).toPoint();
+    if (QPointF(logical) * ratio != QPointF(device))
+        qFatal("device point (%d, %d) lies between logical points at scale %g", device.x(),
+               device.y(), ratio);
+    return logical;
+}
+
+QPoint OnLogicalGrid(const QWindow* window, QPoint device) {
+    const qreal ratio = window->devicePixelRatio();
+    return ((QPointF(device) / ratio).toPoint() * ratio);
+}
+
+QPoint GlobalOf(const QWindow* window, QPoint device) {
+    return window->mapToGlobal(LogicalPoint(window, device));
+}
+
+QSize DeviceSize(const QWindow* window) {
+    return window->size() * window->devicePixelRatio();
+}
+
+void Press(QWindow* window, QPoint device) {
+    QTest::mousePress(window, Qt::LeftButton, {}, LogicalPoint(window, device));
+}
+
+void Move(QWindow* window, QPoint device) {
+    QTest::mouseMove(window, LogicalPoint(window, device));
+}
+
+void Release(QWindow* window, QPoint device) {
+    QTest::mouseRelease(window, Qt::LeftButton, {}, LogicalPoint(window, device));
+}
+
+void Click(QWindow* window, QPoint device) {
+    QTest::mouseClick(window, Qt::LeftButton, {}, LogicalPoint(window, device));
+}
+
+void SendRelease(QWindow* window, QPoint device) {
+    const QPoint client = LogicalPoint(window, device);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(client),
                         QPointF(window->mapToGlobal(client)), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);

@@ -19,12 +19,13 @@ QByteArray NumberedRecords(int n);
 // Value 0 of the current record.
 int Record();
 
-// Resizes the main window until the view's GL window is the given number of pixels high and
-// the view has drawn at that size.
+// Resizes the main window until the view's GL window is 800 device pixels wide and the given
+// number of device pixels high, and the view has drawn at that size.
 bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height);
 // Hides the Information panel, which floats over the picture, and waits for the repaint of
 // what it covered.
-// Starts the main window on 40 numbered records with the panel hidden and the view 800 × 400.
+// Starts the main window on 40 numbered records with the panel hidden and the view 800 × 400
+// device pixels.
 bool StartNavigationWindow(CMainFrame** frame, CPinzetView** view, QWindow** surface);
 bool HidePanel(CPinzetView* view);
 // Runs the event loop until no repaint of the view is pending.
@@ -34,7 +35,7 @@ bool Settle(CPinzetView* view);
 // drawn there at that depth all over the view; the next pick reads it.
 void FillDepth(CPinzetView* view, float depth);
 
-// The world point under a client point at a window depth, for the camera the view draws with
+// The world point under a client device point at a window depth, for the camera the view draws with
 // now, worked out with Qt's own matrices.
 QVector3D ExpectedPick(const CPinzetView* view, QPointF client, float depth);
 QVector3D ToQt(Vec3 v);
@@ -45,10 +46,27 @@ QByteArray Describe(QVector3D actual, QVector3D expected);
     QVERIFY2(::navigation_test::Near((actual), (expected)), \
              ::navigation_test::Describe((actual), (expected)).constData())
 
+// The tests speak in device pixels, the pixels the view works in and the screen shows, at any
+// scale (the suite also runs at QT_SCALE_FACTOR=2). Qt's mouse input takes logical points:
+// the logical point of a device point, which must be one (a whole device pixel of a whole
+// logical one).
+QPoint LogicalPoint(const QWindow* window, QPoint device);
+// The nearest device point that is a whole logical point.
+QPoint OnLogicalGrid(const QWindow* window, QPoint device);
+// The desktop position (logical, as Qt's global positions are) of a client device point.
+QPoint GlobalOf(const QWindow* window, QPoint device);
+QSize DeviceSize(const QWindow* window);
+
+// QTest's left-button input at client device points.
+void Press(QWindow* window, QPoint device);
+void Move(QWindow* window, QPoint device);
+void Release(QWindow* window, QPoint device);
+void Click(QWindow* window, QPoint device);
+
 // A left-button release delivered straight to the window. Unlike QTest's, it runs no events
 // afterwards, so the frame that the release asks for has not been painted yet when it returns.
-void SendRelease(QWindow* window, QPoint client);
-// A wheel turn at a screen position, delivered the same way.
+void SendRelease(QWindow* window, QPoint device);
+// A wheel turn at a desktop position (see GlobalOf), delivered the same way.
 void SendWheel(QWindow* window, QPoint global);
 
 // What the screen shows of the view's GL window.

@@ -35,7 +35,7 @@ class RotationTest : public QObject {
     void Rotate(QPoint click, float depth) {
         frame->RouteCommand(cmd::kViewRotation);
         FillDepth(view, depth);
-        QTest::mouseClick(surface, Qt::LeftButton, {}, click);
+        Click(surface, click);
         QVERIFY(RunUntil([&] { return view->m_bRotateSelect == 0; }));
         QVERIFY(Settle(view));
     }
@@ -64,7 +64,7 @@ private slots:
         const QVector3D pick = ExpectedPick(view, {300, 180}, kSceneDepth);
         const unsigned long frames0 = view->FramesDrawn();
         // The press starts the rotation; QTest lets it paint the first step at once.
-        QTest::mousePress(surface, Qt::LeftButton, {}, {300, 180});
+        Press(surface, {300, 180});
         QCOMPARE(view->m_bRotateFly, 1);
         QCOMPARE(view->m_ptAnchor.x, 300);
         QCOMPARE(view->m_ptAnchor.y, 180);
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(view->m_eye.x, eye0.x);
         QCOMPARE(view->m_eye.z, eye0.z);
         QTRY_COMPARE(Grab(view), before);
-        QTest::mouseRelease(surface, Qt::LeftButton, {}, {300, 180});
+        Release(surface, {300, 180});
 
         // Every later step moves the eye along the straight line at its own height.
         for (int guard = 0; view->m_bRotateFly && guard < 1000; ++guard) {
@@ -99,11 +99,11 @@ private slots:
     }
 
     void rotationTowardsTheDrawnObjectEndsInFrontOfIt() {
-        const QPoint target = ObjectOnScreen(Grab(view));
+        const QPoint target = OnLogicalGrid(surface, ObjectOnScreen(Grab(view)));
         QVERIFY2(!target.isNull(), "the object is in the picture");
         const double eyeY = view->m_eye.y;
         frame->RouteCommand(cmd::kViewRotation);
-        QTest::mouseClick(surface, Qt::LeftButton, {}, target);
+        Click(surface, target);
         QVERIFY(RunUntil([&] { return view->m_bRotateSelect == 0; }));
         // The pick lies on the object's front face, z = 0.5; the eye stands at its x and z.
         QVERIFY(qAbs(view->m_pick.z - 0.5) < 0.05);
@@ -117,11 +117,11 @@ private slots:
         frame->RouteCommand(cmd::kViewRotation);
         FillDepth(view, kSceneDepth);
         const QVector3D pick = ExpectedPick(view, {300, 180}, kSceneDepth);
-        QTest::mouseClick(surface, Qt::LeftButton, {}, {300, 180});
+        Click(surface, {300, 180});
         while (view->m_nRotateStep < 5) view->RedrawNow();
 
         FillDepth(view, 0.5f);
-        QTest::mouseClick(surface, Qt::LeftButton, {}, {40, 40});
+        Click(surface, {40, 40});
         QCOMPARE(view->m_ptAnchor.x, 40);
         QCOMPARE(view->m_ptAnchor.y, 40);
         QVERIFY(RunUntil([&] { return view->m_bRotateFly == 0; }));
@@ -156,8 +156,8 @@ private slots:
         Rotate({300, 180}, kSceneDepth);
         frame->RouteCommand(cmd::kManualScaling);
         FillDepth(view, kSceneDepth);
-        QTest::mousePress(surface, Qt::LeftButton, {}, {100, 100});
-        QTest::mouseRelease(surface, Qt::LeftButton, {}, {300, 200});
+        Press(surface, {100, 100});
+        Release(surface, {300, 200});
         QVERIFY(RunUntil([&] { return view->m_bZoomFly == 0; }));
         QVERIFY(Settle(view));
         view->m_eye.y = -5;  // nothing else moves the eye's height; the reset must not either
@@ -185,8 +185,8 @@ private slots:
         const QVector3D eye = ToQt(view->m_eye);
         frame->RouteCommand(cmd::kManualScaling);
         FillDepth(view, kSceneDepth);
-        QTest::mousePress(surface, Qt::LeftButton, {}, {100, 100});
-        QTest::mouseRelease(surface, Qt::LeftButton, {}, {300, 200});
+        Press(surface, {100, 100});
+        Release(surface, {300, 200});
         QVERIFY(RunUntil([&] { return view->m_bZoomFly == 0; }));
         QVERIFY(Settle(view));
         QVERIFY(qAbs(view->m_dFovy - 5) < 1e-12);
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(Record(), record);
 
         FillDepth(view, kSceneDepth);
-        QTest::mouseClick(surface, Qt::LeftButton, {}, {300, 180});
+        Click(surface, {300, 180});
         QVERIFY(RunUntil([&] { return view->m_bRotateFly == 0; }));
         QVERIFY(Settle(view));
         QCOMPARE(Record(), record);

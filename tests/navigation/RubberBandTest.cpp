@@ -77,12 +77,12 @@ private slots:
         const QImage picture = Grab(view);
         const QPoint anchor(40, 250);
         frame->RouteCommand(cmd::kManualScaling);
-        QTest::mousePress(surface, Qt::LeftButton, {}, anchor);
+        Press(surface, anchor);
         QCOMPARE(Grab(view), picture);
 
         // Two edges, XORed: yellow over the white background shows blue.
         const QPoint first(200, 330);
-        QTest::mouseMove(surface, first);
+        Move(surface, first);
         QVERIFY2(WhiteUnderBand(picture, anchor, first) > 0, "the band crosses the background");
         const QImage dragging = Grab(view);
         QCOMPARE(dragging, WithXorBand(picture, anchor, first));
@@ -92,7 +92,7 @@ private slots:
 
         // Each move XORs the old edges away and the new ones in, growing or shrinking.
         for (QPoint corner : {QPoint(260, 370), QPoint(90, 280), QPoint(230, 360)}) {
-            QTest::mouseMove(surface, corner);
+            Move(surface, corner);
             QCOMPARE(Grab(view), WithXorBand(picture, anchor, corner));
         }
         QCOMPARE(view->m_ptCorner.x, 230);
@@ -121,12 +121,12 @@ private slots:
     void dragWithoutSelectionDrawsFreeHandLines() {
         const QImage picture = Grab(view);
         const QPoint stroke[] = {{40, 250}, {140, 250}, {140, 330}, {60, 380}};
-        QTest::mousePress(surface, Qt::LeftButton, {}, stroke[0]);
-        for (int i = 1; i < 4; ++i) QTest::mouseMove(surface, stroke[i]);
+        Press(surface, stroke[0]);
+        for (int i = 1; i < 4; ++i) Move(surface, stroke[i]);
         QCOMPARE(view->m_ptLast.x, 60);
         QCOMPARE(view->m_ptLast.y, 380);
         const QImage drawn = Grab(view);
-        QTest::mouseRelease(surface, Qt::LeftButton, {}, stroke[3]);
+        Release(surface, stroke[3]);
 
         // Black, one pixel wide, each line without its end point.
         for (int x = 40; x < 140; ++x) QCOMPARE(drawn.pixel(x, 250), kBlack);
@@ -157,13 +157,13 @@ private slots:
         frame->RouteCommand(cmd::kStart);
         QVERIFY(RunFrames(2));
         const Point corner = view->m_ptCorner;
-        SendWheel(surface, surface->mapToGlobal(QPoint(120, 300)));
+        SendWheel(surface, GlobalOf(surface, QPoint(120, 300)));
         QCOMPARE(view->m_bRunning, 0);
         QCOMPARE(CPinzetApp::Instance()->m_pAnimView, nullptr);
         QVERIFY(Settle(view));
 
         const QImage picture = Grab(view);
-        SendWheel(surface, surface->mapToGlobal(QPoint(200, 350)));
+        SendWheel(surface, GlobalOf(surface, QPoint(200, 350)));
         QCOMPARE(Grab(view), picture);
         QCOMPARE(view->m_ptCorner.x, corner.x);
         QCOMPARE(view->m_ptCorner.y, corner.y);
@@ -175,12 +175,12 @@ private slots:
         const QImage picture = Grab(view);
         const QPoint anchor(40, 250);
         frame->RouteCommand(cmd::kManualScaling);
-        QTest::mousePress(surface, Qt::LeftButton, {}, anchor);
-        QTest::mouseMove(surface, {200, 330});
+        Press(surface, anchor);
+        Move(surface, {200, 330});
 
         // The wheel reports the cursor on the screen; the band follows it in the view.
         const QPoint cursor(250, 360);
-        const QPoint global = surface->mapToGlobal(cursor);
+        const QPoint global = GlobalOf(surface, cursor);
         QVERIFY2(global != cursor, "the view does not sit at the screen's origin");
         SendWheel(surface, global);
         QCOMPARE(view->m_bRunning, 0);

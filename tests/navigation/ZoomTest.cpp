@@ -34,9 +34,9 @@ class ZoomTest : public QObject {
     QWindow* surface = nullptr;
 
     void Drag(QPoint from, QPoint to) {
-        QTest::mousePress(surface, Qt::LeftButton, {}, from);
-        QTest::mouseMove(surface, (from + to) / 2);
-        QTest::mouseMove(surface, to);
+        Press(surface, from);
+        Move(surface, (from + to) / 2);
+        Move(surface, to);
         SendRelease(surface, to);
     }
     // Repaints one at a time until the fly has ended; the number of frames drawn.
@@ -95,17 +95,17 @@ private slots:
 
     void aReleaseOutsideTheViewIsNotSeen() {
         frame->RouteCommand(cmd::kManualScaling);
-        QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(100, 100));
-        QTest::mouseMove(surface, QPoint(150, 150));
+        Press(surface, QPoint(100, 100));
+        Move(surface, QPoint(150, 150));
         // The window system still reports the button while it is held; the view takes no
         // notice of it outside its window, so the selection stays open.
-        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(surface->width() + 30, 150));
+        Release(surface, QPoint(DeviceSize(surface).width() + 30, 150));
         QCOMPARE(view->m_bLButtonDown, 1);
         QCOMPARE(view->m_bZoomSelect, 1);
-        QTest::mouseMove(surface, QPoint(-5, 150));
+        Move(surface, QPoint(-6, 150));
         QCOMPARE(view->m_ptCorner.x, 150);
-        QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(120, 120));
-        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(300, 200));
+        Press(surface, QPoint(120, 120));
+        Release(surface, QPoint(300, 200));
         QCOMPARE(view->m_bZoomSelect, 0);
         QCOMPARE(view->m_ptAnchor.x, 100);
         QCOMPARE(view->m_ptRelease.x, 300);
@@ -143,7 +143,7 @@ private slots:
         frame->RouteCommand(cmd::kManualScaling);
         FillDepth(view, kSceneDepth);
         const QVector3D pick = ExpectedPick(view, {250, 120}, kSceneDepth);
-        QTest::mouseClick(surface, Qt::LeftButton, {}, {250, 120});
+        Click(surface, {250, 120});
         for (int guard = 0; view->m_bZoomFly && guard < 100; ++guard) {
             view->RedrawNow();
             QCOMPARE(view->m_dFovy, 20.0);
@@ -171,8 +171,8 @@ private slots:
         QCOMPARE(view->m_nZoomStep, 0);
         QCOMPARE(view->m_dFovy, 15.5);
         QCOMPARE(ToQt(view->m_center), partway);
-        QTest::mousePress(surface, Qt::LeftButton, {}, {100, 150});
-        QTest::mouseMove(surface, {200, 250});
+        Press(surface, {100, 150});
+        Move(surface, {200, 250});
         view->RedrawNow();
         QCOMPARE(view->m_nZoomStep, 0);
 
@@ -255,7 +255,7 @@ private slots:
     }
 
     void zoomOnTheDrawnObjectPicksItsFrontFace() {
-        const QPoint target = ObjectOnScreen(Grab(view));
+        const QPoint target = OnLogicalGrid(surface, ObjectOnScreen(Grab(view)));
         QVERIFY2(!target.isNull(), "the object is in the picture");
         frame->RouteCommand(cmd::kManualScaling);
         Drag(target - QPoint(30, 20), target + QPoint(30, 20));
@@ -277,7 +277,7 @@ private slots:
         const QPoint background(60, 380);
         QCOMPARE(Grab(view).pixel(background), kWhite);
         frame->RouteCommand(cmd::kManualScaling);
-        QTest::mouseClick(surface, Qt::LeftButton, {}, background);
+        Click(surface, background);
         QVERIFY(RunUntil([&] { return view->m_bZoomFly == 0; }));
         QCOMPARE(ToQt(view->m_pick), pick);
         QCOMPARE(ToQt(view->m_center), pick);
@@ -298,12 +298,16 @@ private slots:
         QTest::newRow("half a row down") << 200.0 << 0.5 << true;
         QTest::newRow("last column") << 799.9 << 10.0 << true;
         QTest::newRow("right of the window") << 800.0 << 10.0 << false;
+        // Truncation would take these onto column 0 and row 0; they lie outside all the same.
+        QTest::newRow("half a column left") << -0.5 << 10.0 << false;
+        QTest::newRow("half a row below") << 200.0 << 400.5 << false;
+        QTest::newRow("far away") << 5000.0 << -3000.0 << false;
     }
     void depthIsReadFromTheRowViewportHeightMinusY() {
         QFETCH(double, x);
         QFETCH(double, y);
         QFETCH(bool, inside);
-        QCOMPARE(surface->width(), 800);
+        QCOMPARE(DeviceSize(surface).width(), 800);
         FillDepth(view, 0.25f);
         view->m_hRC->makeCurrent(surface);
         const float depth = view->ReadDepthAt(x, y);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +47,34 @@ TEST(FormatFixed, GrowsWithTheNumberInsteadOfOverflowing) {
     EXPECT_EQ(FormatFixed(-std::numeric_limits<float>::infinity(), 4, 2), "-inf");
     EXPECT_EQ(FormatFixed(std::nanf(""), 3, 1), "nan");
     EXPECT_EQ(FormatFixed(1.5, 8, 2), "    1.50");
+}
+
+TEST(FormatFixed, WritesAPointWhateverTheNumericLocale) {
+    // The program keeps the C rules for numbers; a panel must not depend on that.
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+        << "de_DE.UTF-8 is not generated (scripts/setup.sh generates it)";
+    char reference[32];
+    std::snprintf(reference, sizeof reference, "%4.3f", 2.5);
+    EXPECT_STREQ(reference, "2,500") << "the locale writes a comma";
+    EXPECT_EQ(FormatFixed(2.5, 4, 3), "2.500");
+    EXPECT_EQ(FormatFixed(-12.25f, 3, 1), "-12.2");
+    SimFrame frame = {};
+    frame.value[0] = 2.5f;
+    char buffer[16];
+    const int length = FormatRefreshWrite(frame, 0, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, length), "2.500");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(FormatFixed, ABufferTooSmallGetsTheStartAndTheWholeLength) {
+    SimFrame frame = {};
+    frame.value[0] = 2.5f;
+    char buffer[4];
+    EXPECT_EQ(FormatRefreshWrite(frame, 0, buffer, sizeof buffer), 5);
+    EXPECT_STREQ(buffer, "2.5");
+    EXPECT_EQ(FormatFixed(1.5, 8, 2), "    1.50");
+    EXPECT_EQ(FormatRefreshWrite(frame, 0, buffer, 1), 5);
+    EXPECT_STREQ(buffer, "");
 }
 
 SimFrame DistinctFrame() {
@@ -148,26 +177,28 @@ TEST(RefreshWrites, OneAtATimeGiveTheSameTextsInTheSameFieldsEvenAtTheExtremes) 
     }
 }
 
-TEST(RefreshWrites, GiveWhatPrintfGivesForAnyFloat) {
+TEST(FormatFixed, GivesWhatPrintfGivesForAnyFloat) {
     // Every sign, exponent and a spread of mantissas: halfway cases, negative zero, the smallest
-    // subnormals, infinities and NaNs of both signs.
+    // subnormals, infinities and NaNs of both signs; in the formats the fields use.
     std::mt19937 random(2024);
     std::vector<std::uint32_t> patterns = {0x00000000u, 0x80000000u, 0x00000001u, 0x80000001u,
                                            0x7f800000u, 0xff800000u, 0x7fc00000u, 0xffc00000u,
                                            0x7f7fffffu, 0xff7fffffu, 0x3e800000u, 0xbe800000u,
                                            0x3d4ccccdu, 0x3f000000u, 0x41200000u};
     for (int i = 0; i < 60000; ++i) patterns.push_back(random());
+    const struct {
+        int width;
+        int precision;
+        const char* format;
+    } formats[] = {{4, 3, "%4.3f"}, {3, 1, "%3.1f"}, {4, 2, "%4.2f"}};
     for (std::uint32_t pattern : patterns) {
-        SimFrame frame;
         float value;
         std::memcpy(&value, &pattern, sizeof value);
-        for (float& v : frame.value) v = value;
-        const std::vector<FieldWrite> writes = InformationFieldWrites(frame);
-        for (int i = 0; i < kRefreshWriteCount; ++i) {
-            char buffer[64];
-            const int length = FormatRefreshWrite(frame, i, buffer, sizeof buffer);
-            ASSERT_EQ(std::string(buffer, static_cast<std::size_t>(length)), writes[i].text)
-                << std::hex << pattern;
+        for (const auto& f : formats) {
+            char printed[512];
+            std::snprintf(printed, sizeof printed, f.format, static_cast<double>(value));
+            ASSERT_EQ(FormatFixed(value, f.width, f.precision), printed)
+                << f.format << " of " << std::hex << pattern;
         }
     }
 }

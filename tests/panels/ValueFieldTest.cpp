@@ -12,10 +12,6 @@
 
 namespace {
 
-QFont ValueFont() {
-    return CellHeightFont({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}, 20);
-}
-
 QImage Picture(QWidget* widget) {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -29,7 +25,7 @@ class ValueFieldTest : public QObject {
 
     ValueField* MakeField(FieldKind kind, QSize size, bool ownLettering) {
         auto* field = new ValueField(kind, parent.get());
-        field->setFont(ValueFont());
+        field->setFont(ValueFont(20));  // the panel's value font
         if (ownLettering) field->SetLettering(lettering.get());
         field->resize(size);
         field->show();
@@ -42,7 +38,7 @@ private slots:
         parent->resize(400, 200);
         parent->show();
         QVERIFY(QTest::qWaitForWindowExposed(parent.get()));
-        lettering = std::make_unique<FieldLettering>(ValueFont());
+        lettering = std::make_unique<FieldLettering>(ValueFont(20));
     }
     void cleanup() { parent.reset(); }
 

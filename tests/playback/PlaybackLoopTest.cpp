@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
@@ -189,6 +191,32 @@ private slots:
         QCOMPARE(during, 0L);
         QVERIFY(view->m_bRunning);
         QVERIFY2(RunFrames(3), "playback goes on once the dialog is closed");
+    }
+
+    void playbackWaitsWhileAMenuIsOpen() {
+        frame->RouteCommand(cmd::kStart);
+        QVERIFY(RunFrames(2));
+        // Opened as the user opens it: a click on its title in the menu bar.
+        QMenuBar* bar = frame->menuBar();
+        QAction* execute = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == QStringLiteral("Execute")) execute = a;
+        QVERIFY(execute && execute->menu());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(execute).center());
+        QVERIFY(RunUntil([&] { return execute->menu()->isVisible(); }));
+
+        // Forty passes of the event loop, each one waiting for the next tick.
+        const long before = PaintedFrames();
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+        tick.start(5);
+        QVERIFY(RunUntil([&] { return ticks >= 40; }));
+        QCOMPARE(PaintedFrames() - before, 0L);
+        QVERIFY(view->m_bRunning);
+
+        execute->menu()->close();
+        QVERIFY2(RunFrames(3), "playback goes on once the menu is closed");
     }
 
     void framePauseAppliesToEveryFrame() {

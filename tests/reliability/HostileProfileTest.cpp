@@ -71,7 +71,7 @@ private slots:
     }
     void cleanup() { CloseMainWindow(); }
 
-    void startUpGoesOnWithAtMostFourExistingEntries_data() {
+    void startUpGoesOnWithAtMostFourEntries_data() {
         QTest::addColumn<int>("shape");
         QTest::addColumn<QByteArray>("profile");
         QTest::addColumn<QStringList>("shown");
@@ -90,10 +90,11 @@ private slots:
             << int(Shape::File) << invalid << QStringList({"&1 a.dat"});
         QTest::newRow("a line of four megabytes")
             << int(Shape::File) << hugeLine << QStringList({"&1 b.dat"});
+        // Listed as they are; opening one is what finds out it is no document.
         QTest::newRow("entries that are not plain files")
             << int(Shape::File)
             << Section({Here("fifo"), Here("loop"), Here("folder"), Here("c.dat")})
-            << QStringList({"&1 c.dat"});
+            << QStringList({"&1 fifo", "&2 loop", "&3 folder", "&4 c.dat"});
         QTest::newRow("an existing file deep down")
             << int(Shape::File) << Section({QStringLiteral("@deep")})
             << QStringList({"&1 /.../deep.dat"});
@@ -104,7 +105,7 @@ private slots:
         QTest::newRow("the profile's folder is a file")
             << int(Shape::FolderIsAFile) << QByteArray() << QStringList();
     }
-    void startUpGoesOnWithAtMostFourExistingEntries() {
+    void startUpGoesOnWithAtMostFourEntries() {
         QFETCH(int, shape);
         QFETCH(QByteArray, profile);
         QFETCH(QStringList, shown);
@@ -144,7 +145,7 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         // The list goes on working: a new entry comes first, and where the profile can be
-        // written it holds at most four existing files.
+        // written it holds at most four of the entries shown.
         CPinzetApp::Instance()->AddToRecentFileList(Here("e.dat"));
         QCOMPARE(RecentFileTexts(frame).value(0), QStringLiteral("&1 e.dat"));
         QVERIFY(RecentFileTexts(frame).size() <= 4);
@@ -154,8 +155,8 @@ private slots:
             written.beginGroup("Recent File List");
             const QStringList keys = written.childKeys();
             QVERIFY2(keys.size() <= 4, qPrintable(keys.join(',')));
-            for (const QString& key : keys)
-                QVERIFY(QFileInfo(written.value(key).toString()).isFile());
+            const QStringList listed = CPinzetApp::Instance()->RecentFileList()->Entries();
+            for (const QString& key : keys) QVERIFY(listed.contains(written.value(key).toString()));
         }
     }
 };

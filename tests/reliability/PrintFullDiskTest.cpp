@@ -99,8 +99,9 @@ private slots:
         QTest::addColumn<int>("full");
         QTest::addColumn<bool>("earlierPage");
         QTest::addColumn<QString>("reason");
-        const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
-        const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+        // As the file reports them, in whatever language the user's locale gives.
+        const QString noSpace = qt_error_string(ENOSPC);
+        const QString tooLarge = qt_error_string(EFBIG);
         QTest::newRow("tmpfs full") << int(Full::Tmpfs) << false << noSpace;
         QTest::newRow("tmpfs full, a page there before") << int(Full::Tmpfs) << true << noSpace;
         QTest::newRow("file-size limit") << int(Full::FileSizeLimit) << false << tooLarge;
