@@ -330,11 +330,12 @@ void PanelsWindowTest::anUncoveredPanelShowsTheTextsOfTheLastFrame() {
         },
         3000);
     if (!same) {
-        qWarning() << "saved" << SaveArtifact(shown, "uncovered_panel_screen")
-                   << SaveArtifact(drawn, "uncovered_panel_drawn");
+        qWarning() << "saved" << SaveArtefact(shown, "uncovered_panel_screen")
+                   << SaveArtefact(drawn, "uncovered_panel_drawn");
     }
     QVERIFY2(same, "the uncovered panel shows older texts than the last frame wrote");
-    QCOMPARE(TextOf(panel, idc::kTime), QString::fromStdString(FormatFixed(Record(), 4, 3)));
+    QCOMPARE(TextOf(panel, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
     Q_UNUSED(time);
 }
 
@@ -344,7 +345,7 @@ void PanelsWindowTest::aFieldHoldsTheShownTextOncePlaybackStops() {
     QVERIFY(RunFrames(3));
     frame->RouteCommand(cmd::kStop);
     // Read through the field itself, not through the panel.
-    QCOMPARE(time->text(), QString::fromStdString(FormatFixed(Record(), 4, 3)));
+    QCOMPARE(time->text(), QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
 }
 
 void PanelsWindowTest::aFrameHasItsNewTextsOnScreenWhenItReturns() {
