@@ -1,6 +1,5 @@
 #include "AllocationCounter.h"
 
-#include <atomic>
 #include <cstddef>
 
 // The C library's own allocator, under the names glibc keeps for it.
@@ -10,13 +9,11 @@ extern "C" void* __libc_realloc(void*, std::size_t);
 extern "C" void* __libc_memalign(std::size_t, std::size_t);
 
 namespace {
-// The rasteriser's threads and Qt's event reader allocate too, beside the main thread.
-std::atomic<bool> g_counting = false;
-std::atomic<long> g_allocations = 0;
+bool g_counting = false;
+long g_allocations = 0;
 
 inline void Count() {
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting) ++g_allocations;
 }
 }  // namespace
 
@@ -49,11 +46,11 @@ extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t siz
 }
 
 void StartCountingAllocations() {
-    g_allocations.store(0);
-    g_counting.store(true);
+    g_allocations = 0;
+    g_counting = true;
 }
 
 long StopCountingAllocations() {
-    g_counting.store(false);
-    return g_allocations.load();
+    g_counting = false;
+    return g_allocations;
 }

@@ -8,9 +8,7 @@
 
 void CPinzetView::OnInformationDialog() {
     SetRunning(0);
-    // The first frame opens the panel with the view's context current: a failure is reported
-    // once that frame is over.
-    OpenInformationPanel(this, m_pInfoDlg, CEnergyDlg::IDD, PanelFailureReport::kAfterThisEvent);
+    OpenInformationPanel(this, m_pInfoDlg, CEnergyDlg::IDD);
 }
 
 void CPinzetView::OnSpeed() {
