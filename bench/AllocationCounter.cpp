@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 
+#include <atomic>
 #include <cstddef>
 
 // The C library's own allocator, under the names glibc keeps for it.
@@ -9,11 +10,13 @@ extern "C" void* __libc_realloc(void*, std::size_t);
 extern "C" void* __libc_memalign(std::size_t, std::size_t);
 
 namespace {
-bool g_counting = false;
-long g_allocations = 0;
+// The rasteriser's threads and Qt's event reader allocate too, beside the main thread.
+std::atomic<bool> g_counting = false;
+std::atomic<long> g_allocations = 0;
 
 inline void Count() {
-    if (g_counting) ++g_allocations;
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
@@ -46,11 +49,11 @@ extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t siz
 }
 
 void StartCountingAllocations() {
-    g_allocations = 0;
-    g_counting = true;
+    g_allocations.store(0);
+    g_counting.store(true);
 }
 
 long StopCountingAllocations() {
-    g_counting = false;
-    return g_allocations;
+    g_counting.store(false);
+    return g_allocations.load();
 }

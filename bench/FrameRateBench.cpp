@@ -1,18 +1,22 @@
-// Frame rate of the application's playback path against a bare loop that draws the same
-// scene into a plain double-buffered GL window, both measured in this one run; and the peak
-// resident memory after playing a small and a large generated file.
+// The application's playback path against a bare loop that draws the same scene into a plain
+// double-buffered GL window, both measured in this one run: frame rate, CPU per frame of the main
+// thread and of the whole process, and allocations per frame, with the Information panel open
+// and closed, at several window sizes; and the peak resident memory after playing a small and a
+// large generated file.
 //
-//   tactilo_frame_rate [--size WxH] [--seconds S] [--reps N] [--records-small N]
-//                      [--records-large N] [--no-memory]
-// The last line is the ratio application / bare.
+//   tactilo_frame_rate [--size WxH]... [--seconds S] [--reps N] [--threads N]
+//                      [--records-small N] [--records-large N] [--no-memory]
+// Without --size it measures at 320x240, 800x600, 1024x697 and 1600x1000. The last line is the
+// ratio of CPU per frame, bare / application with the panel open, at each size, beside the
+// ratio of frame rates, application / bare.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QOpenGLContext>
 #include <QTemporaryDir>
@@ -41,11 +45,20 @@
 
 namespace {
 
+struct Size {
+    int width;
+    int height;
+};
+
+// The sizes the frame rates are measured at when no --size is given: a small window, the
+// default one, the frame's own start size and a large one.
+constexpr Size kDefaultSizes[] = {{320, 240}, {800, 600}, {1024, 697}, {1600, 1000}};
+
 struct Options {
-    int width = 800;
-    int height = 600;
-    double seconds = 3.0;
-    int reps = 5;
+    std::vector<Size> sizes;
+    double seconds = 0.6;
+    int reps = 15;
+    int rasterThreads = 4;
     long recordsSmall = 1000;
     long recordsLarge = 1000000;
     bool memory = true;
@@ -53,21 +66,29 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options o;
+    if (const char* threads = std::getenv("LP_NUM_THREADS")) o.rasterThreads = std::atoi(threads);
     for (int i = 1; i < argc; ++i) {
         auto next = [&] { return i + 1 < argc ? argv[++i] : ""; };
-        if (!std::strcmp(argv[i], "--size"))
-            std::sscanf(next(), "%dx%d", &o.width, &o.height);
-        else if (!std::strcmp(argv[i], "--seconds"))
+        if (!std::strcmp(argv[i], "--size")) {
+            Size size = {0, 0};
+            if (std::sscanf(next(), "%dx%d", &size.width, &size.height) == 2 && size.width > 0 &&
+                size.height > 0)
+                o.sizes.push_back(size);
+        } else if (!std::strcmp(argv[i], "--seconds")) {
             o.seconds = std::atof(next());
-        else if (!std::strcmp(argv[i], "--reps"))
-            o.reps = std::atoi(next());
-        else if (!std::strcmp(argv[i], "--records-small"))
+        } else if (!std::strcmp(argv[i], "--reps")) {
+            o.reps = std::max(1, std::atoi(next()));
+        } else if (!std::strcmp(argv[i], "--threads")) {
+            o.rasterThreads = std::atoi(next());
+        } else if (!std::strcmp(argv[i], "--records-small")) {
             o.recordsSmall = std::atol(next());
-        else if (!std::strcmp(argv[i], "--records-large"))
+        } else if (!std::strcmp(argv[i], "--records-large")) {
             o.recordsLarge = std::atol(next());
-        else if (!std::strcmp(argv[i], "--no-memory"))
+        } else if (!std::strcmp(argv[i], "--no-memory")) {
             o.memory = false;
+        }
     }
+    if (o.sizes.empty()) o.sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
     return o;
 }
 
@@ -91,7 +112,14 @@ void WriteDataFile(const char* path, long records) {
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Seconds(clockid_t clock) {
+    timespec t = {};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void RunEventLoopFor(double seconds) {
@@ -100,76 +128,156 @@ void RunEventLoopFor(double seconds) {
     loop.exec();
 }
 
-// The reference: the same scene code, size and fixed state, nothing around it.
-double BareLoopFps(const Options& o) {
-    QWindow window;
-    window.setSurfaceType(QWindow::OpenGLSurface);
-    RequestPixelFormat(&window);
-    window.resize(o.width, o.height);
-    window.show();
-    std::string reason;
-    QOpenGLContext* rc = CreateRenderingContext(&window, &reason);
-    if (!rc) {
-        std::fprintf(stderr, "bare loop: %s\n", reason.c_str());
-        std::exit(1);
-    }
-    RunEventLoopFor(0.2);  // mapped and exposed
-    MakeCurrent(rc, &window);
-    ApplyFixedGLState();
-    glViewport(0, 0, o.width, o.height);
-    CloseSimFile();
-    OpenSimFile();
+// What one measured run of a loop cost: its frames, the wall time, the CPU time of the main
+// thread and of the whole process (the rasteriser's threads too), and the heap allocations made
+// anywhere in the process.
+struct LoopRun {
     long frames = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.nsecsElapsed() < static_cast<qint64>(o.seconds * 1e9)) {
+    double wall = 0;
+    double mainCpu = 0;
+    double processCpu = 0;
+    long allocations = 0;
+
+    double Fps() const { return frames / wall; }
+    double MainCpuMsPerFrame() const { return 1e3 * mainCpu / frames; }
+    double ProcessCpuMsPerFrame() const { return 1e3 * processCpu / frames; }
+    double AllocationsPerFrame() const { return double(allocations) / frames; }
+};
+
+// Reads the clocks and the allocation counter at the start and the end of a measured run.
+class RunMeter {
+public:
+    void Start() {
+        m_wall = Seconds(CLOCK_MONOTONIC);
+        m_main = Seconds(CLOCK_THREAD_CPUTIME_ID);
+        m_process = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+        StartCountingAllocations();
+    }
+    LoopRun Stop(long frames) const {
+        LoopRun run;
+        run.allocations = StopCountingAllocations();
+        run.frames = std::max(frames, 1L);
+        run.wall = Seconds(CLOCK_MONOTONIC) - m_wall;
+        run.mainCpu = Seconds(CLOCK_THREAD_CPUTIME_ID) - m_main;
+        run.processCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - m_process;
+        return run;
+    }
+
+private:
+    double m_wall = 0, m_main = 0, m_process = 0;
+};
+
+// The reference: the same scene code, size and fixed state in a plain GL window, nothing
+// around it.
+class BareLoop {
+public:
+    // at: where the window goes, beside the application's so that neither covers the other.
+    BareLoop(Size size, QPoint at) : m_size(size) {
+        m_window.setSurfaceType(QWindow::OpenGLSurface);
+        RequestPixelFormat(&m_window);
+        m_window.setGeometry(QRect(at, QSize(size.width, size.height)));
+        m_window.show();
+        std::string reason;
+        m_rc = CreateRenderingContext(&m_window, &reason);
+        if (!m_rc) {
+            std::fprintf(stderr, "bare loop: %s\n", reason.c_str());
+            std::exit(1);
+        }
+        RunEventLoopFor(0.2);  // mapped and exposed
+        MakeCurrent(m_rc, &m_window);
+        ApplyFixedGLState();
+        glViewport(0, 0, size.width, size.height);
+        ReleaseCurrent();
+    }
+    ~BareLoop() { DeleteContext(m_rc); }
+
+    LoopRun Play(double seconds) {
+        MakeCurrent(m_rc, &m_window);
+        for (int i = 0; i < 5; ++i) Frame();  // steady state
+        RunMeter meter;
+        long frames = 0;
+        meter.Start();
+        const double end = Seconds(CLOCK_MONOTONIC) + seconds;
+        while (Seconds(CLOCK_MONOTONIC) < end) {
+            Frame();
+            ++frames;
+        }
+        const LoopRun run = meter.Stop(frames);
+        ReleaseCurrent();
+        return run;
+    }
+
+private:
+    void Frame() {
         ReadSimFrame();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluPerspective(20.0, double(o.width) / o.height, 1.0, 100.0);
+        gluPerspective(20.0, double(m_size.width) / m_size.height, 1.0, 100.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         gluLookAt(10, -2, 20, 0, -1, 0, 0, 1, 0);
         DrawScene();
-        SwapBuffers(rc, &window);
-        ++frames;
+        SwapBuffers(m_rc, &m_window);
     }
-    const double fps = frames / (clock.nsecsElapsed() / 1e9);
-    ReleaseCurrent();
-    DeleteContext(rc);
-    return fps;
-}
 
-// The application's own path: idle pump, paint routine, frame routine, scene, panel open.
-double ApplicationFps(const Options& o) {
-    CPinzetApp* app = CPinzetApp::Instance();
-    if (!app->InitInstance()) std::exit(1);
-    CMainFrame* frame = app->MainFrame();
-    CPinzetView* view = frame->GetActiveView();
-    RunEventLoopFor(0.3);
-    // Size the frame so that the GL window itself is the requested size.
-    const QSize surface = view->Surface()->size();
-    frame->resize(frame->width() + o.width - surface.width(),
-                  frame->height() + o.height - surface.height());
-    RunEventLoopFor(0.3);
-    if (view->Surface()->size() != QSize(o.width, o.height))
-        std::fprintf(stderr, "note: view is %dx%d\n", view->Surface()->width(),
-                     view->Surface()->height());
-    if (!view->m_pInfoDlg || !view->m_pInfoDlg->m_bOpen) std::fprintf(stderr, "note: no panel\n");
-    frame->RouteCommand(cmd::kStart);
-    const unsigned long frames0 = view->FramesDrawn();
-    QElapsedTimer clock;
-    clock.start();
-    RunEventLoopFor(o.seconds);
-    const double fps = (view->FramesDrawn() - frames0) / (clock.nsecsElapsed() / 1e9);
-    frame->RouteCommand(cmd::kStop);
-    app->CloseMainWindow();
-    CloseSimFile();
-    g_simFrame = {};
-    g_playback = {};
-    return fps;
-}
+    Size m_size;
+    QWindow m_window;
+    QOpenGLContext* m_rc = nullptr;
+};
+
+// The application's own path: the real main window, idle pump, paint routine, frame routine,
+// scene, and the Information panel open (as start-up leaves it) or closed by its Close button.
+class ApplicationLoop {
+public:
+    explicit ApplicationLoop(Size size) {
+        CPinzetApp* app = CPinzetApp::Instance();
+        if (!app->InitInstance()) std::exit(1);
+        m_frame = app->MainFrame();
+        m_view = m_frame->GetActiveView();
+        RunEventLoopFor(0.3);
+        // Size the frame so that the GL window itself is the requested size.
+        const QSize surface = m_view->Surface()->size();
+        m_frame->resize(m_frame->width() + size.width - surface.width(),
+                        m_frame->height() + size.height - surface.height());
+        RunEventLoopFor(0.3);
+        if (m_view->Surface()->size() != QSize(size.width, size.height))
+            std::fprintf(stderr, "note: view is %dx%d\n", m_view->Surface()->width(),
+                         m_view->Surface()->height());
+    }
+    // Where a window beside the main window's right edge goes.
+    QPoint Beside() const { return QPoint(m_frame->frameGeometry().right() + 1, 0); }
+
+    ~ApplicationLoop() {
+        CPinzetApp::Instance()->CloseMainWindow();
+        CloseSimFile();
+        g_simFrame = {};
+        g_playback = {};
+    }
+
+    LoopRun Play(double seconds, bool panelOpen) {
+        CEnergyDlg* panel = m_view->m_pInfoDlg;
+        const bool open = panel && panel->m_bOpen;
+        // Display > Information Dialog opens a new panel, which the next frame fills.
+        if (panelOpen && !open) m_frame->RouteCommand(cmd::kInformationDialog);
+        if (!panelOpen && open) panel->OnBnClickedClose();
+        if (panelOpen && !(m_view->m_pInfoDlg && m_view->m_pInfoDlg->m_bOpen))
+            std::fprintf(stderr, "note: no panel\n");
+        m_frame->RouteCommand(cmd::kStart);
+        RunEventLoopFor(0.1);  // steady state
+        RunMeter meter;
+        const unsigned long frames0 = m_view->FramesDrawn();
+        meter.Start();
+        RunEventLoopFor(seconds);
+        const LoopRun run = meter.Stop(static_cast<long>(m_view->FramesDrawn() - frames0));
+        m_frame->RouteCommand(cmd::kStop);
+        return run;
+    }
+
+private:
+    CMainFrame* m_frame = nullptr;
+    CPinzetView* m_view = nullptr;
+};
 
 // Heap allocations per frame in the frame's own code, measured through the real view.
 void ReportAllocations() {
@@ -182,15 +290,17 @@ void ReportAllocations() {
     const int frames = 500;
 
     // The frame routine itself (record read, projection and camera, scene, panel refresh and
-    // the paint of the changed fields),
-    // called as the paint routine calls it, with the context current.
+    // the paint of the changed fields), called as the paint routine calls it, with the context
+    // current and playback running (no event loop runs meanwhile, so the pump draws nothing).
     auto countFrames = [&] {
+        frame->RouteCommand(cmd::kStart);
         MakeCurrent(view->m_hRC, view->Surface());
         for (int i = 0; i < 50; ++i) view->RenderFrame();  // steady state
         StartCountingAllocations();
         for (int i = 0; i < frames; ++i) view->RenderFrame();
         const long n = StopCountingAllocations();
         ReleaseCurrent();
+        frame->RouteCommand(cmd::kStop);
         return n;
     };
     const long withPanel = countFrames();
@@ -198,7 +308,7 @@ void ReportAllocations() {
     for (int i = 0; i < frames; ++i) {
         g_simFrame.value[0] += 0.001f;
         g_simFrame.value[4] += 0.1f;
-        panel->RefreshFields();
+        panel->RefreshFields(true);
     }
     const long refresh = StopCountingAllocations();
     panel->OnBnClickedClose();
@@ -284,6 +394,104 @@ long PeakRssAfter(const char* self, long records, const QString& dir) {
     return rss;
 }
 
+// The median of one figure over the repetitions, with the lowest and the highest.
+struct Spread {
+    double median;
+    double low;
+    double high;
+};
+
+Spread SpreadOf(const std::vector<double>& values) {
+    return {Median(values), *std::min_element(values.begin(), values.end()),
+            *std::max_element(values.begin(), values.end())};
+}
+
+std::vector<double> Figures(const std::vector<LoopRun>& runs, double (LoopRun::*figure)() const) {
+    std::vector<double> values;
+    for (const LoopRun& run : runs) values.push_back((run.*figure)());
+    return values;
+}
+
+void PrintLoop(const char* name, const std::vector<LoopRun>& runs) {
+    const Spread fps = SpreadOf(Figures(runs, &LoopRun::Fps));
+    const Spread main = SpreadOf(Figures(runs, &LoopRun::MainCpuMsPerFrame));
+    const Spread process = SpreadOf(Figures(runs, &LoopRun::ProcessCpuMsPerFrame));
+    const Spread allocations = SpreadOf(Figures(runs, &LoopRun::AllocationsPerFrame));
+    std::printf(
+        "  %-27s %7.1f fps (%.1f-%.1f); CPU per frame: main thread %.3f ms (%.3f-%.3f), "
+        "process %.3f ms (%.3f-%.3f); allocations per frame %.1f (%.1f-%.1f)\n",
+        name, fps.median, fps.low, fps.high, main.median, main.low, main.high, process.median,
+        process.low, process.high, allocations.median, allocations.low, allocations.high);
+}
+
+// Ratios of two loops run side by side, repetition by repetition.
+std::vector<double> PairedRatios(const std::vector<LoopRun>& over,
+                                 const std::vector<LoopRun>& under,
+                                 double (LoopRun::*figure)() const) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < over.size(); ++i)
+        ratios.push_back((over[i].*figure)() / (under[i].*figure)());
+    return ratios;
+}
+
+struct RatioSummary {
+    double cpuOpen;
+    double fpsOpen;
+};
+
+// The bare loop and the application with the panel open and closed, interleaved in one run
+// with both windows up: every repetition runs each once, in an order that turns, so slow spells
+// of a shared machine fall on all three alike.
+RatioSummary MeasureAtSize(const Options& o, Size size) {
+    std::vector<LoopRun> bare, open, closed;
+    {
+        ApplicationLoop application(size);
+        BareLoop reference(size, application.Beside());
+        for (int r = 0; r < o.reps; ++r) {
+            for (int k = 0; k < 3; ++k) {
+                switch ((r + k) % 3) {
+                    case 0:
+                        bare.push_back(reference.Play(o.seconds));
+                        break;
+                    case 1:
+                        open.push_back(application.Play(o.seconds, true));
+                        break;
+                    default:
+                        closed.push_back(application.Play(o.seconds, false));
+                        break;
+                }
+            }
+        }
+    }
+    std::printf("%dx%d:\n", size.width, size.height);
+    PrintLoop("bare loop", bare);
+    PrintLoop("application, panel open", open);
+    PrintLoop("application, panel closed", closed);
+    const Spread cpuOpen = SpreadOf(PairedRatios(bare, open, &LoopRun::ProcessCpuMsPerFrame));
+    const Spread mainOpen = SpreadOf(PairedRatios(bare, open, &LoopRun::MainCpuMsPerFrame));
+    const Spread cpuClosed = SpreadOf(PairedRatios(bare, closed, &LoopRun::ProcessCpuMsPerFrame));
+    const Spread mainClosed = SpreadOf(PairedRatios(bare, closed, &LoopRun::MainCpuMsPerFrame));
+    const Spread fpsOpen = SpreadOf(PairedRatios(open, bare, &LoopRun::Fps));
+    const Spread fpsClosed = SpreadOf(PairedRatios(closed, bare, &LoopRun::Fps));
+    std::printf(
+        "  ratio CPU per frame bare/application, process (main thread): panel open %.3f "
+        "(%.3f-%.3f) (%.3f), panel closed %.3f (%.3f-%.3f) (%.3f); fps ratio "
+        "application/bare: panel open %.3f (%.3f-%.3f), panel closed %.3f (%.3f-%.3f)\n",
+        cpuOpen.median, cpuOpen.low, cpuOpen.high, mainOpen.median, cpuClosed.median, cpuClosed.low,
+        cpuClosed.high, mainClosed.median, fpsOpen.median, fpsOpen.low, fpsOpen.high,
+        fpsClosed.median, fpsClosed.low, fpsClosed.high);
+    // Load from elsewhere on the machine only ever adds CPU time to a frame: the least each loop
+    // took is its cost undisturbed.
+    const auto least = [](const std::vector<LoopRun>& runs) {
+        return SpreadOf(Figures(runs, &LoopRun::ProcessCpuMsPerFrame)).low;
+    };
+    std::printf(
+        "  ratio of the least CPU per frame bare/application: panel open %.3f, panel "
+        "closed %.3f\n",
+        least(bare) / least(open), least(bare) / least(closed));
+    return {cpuOpen.median, fpsOpen.median};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +501,9 @@ int main(int argc, char** argv) {
         return MemoryChild(argc, argv, std::atol(argv[2]));
 
     const Options o = Parse(argc, argv);
+    // Read once, when the first context is made: every loop, and the memory runs, draw with the
+    // same number of rasteriser threads.
+    setenv("LP_NUM_THREADS", std::to_string(o.rasterThreads).c_str(), 1);
     CPinzetApp app(argc, argv);
     QTemporaryDir work;
     QDir::setCurrent(work.path());
@@ -308,18 +519,26 @@ int main(int argc, char** argv) {
 
     ReportAllocations();
 
-    std::vector<double> bare, application;
-    for (int r = 0; r < o.reps; ++r) {
-        bare.push_back(BareLoopFps(o));
-        application.push_back(ApplicationFps(o));
-        std::printf("repetition %d: bare %.1f fps, application %.1f fps\n", r + 1, bare.back(),
-                    application.back());
+    std::printf(
+        "frame rates: %d repetitions of %.1f s per loop, interleaved; software rasteriser "
+        "threads (LP_NUM_THREADS) %d in every loop; CPU per frame of the main thread and "
+        "of the whole process\n",
+        o.reps, o.seconds, o.rasterThreads);
+    std::string cpuRatios, fpsRatios;
+    for (const Size size : o.sizes) {
+        const RatioSummary ratio = MeasureAtSize(o, size);
+        const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%s %.3f", cpuRatios.empty() ? "" : ", ", at.c_str(),
+                      ratio.cpuOpen);
+        cpuRatios += text;
+        std::snprintf(text, sizeof text, "%s%s %.3f", fpsRatios.empty() ? "" : ", ", at.c_str(),
+                      ratio.fpsOpen);
+        fpsRatios += text;
     }
-    const double b = Median(bare), a = Median(application);
-    std::printf("bare loop: %.1f frames per second (median of %d, %dx%d)\n", b, o.reps, o.width,
-                o.height);
-    std::printf("application: %.1f frames per second (median of %d, panel open, pause 0)\n", a,
-                o.reps);
-    std::printf("ratio application/bare: %.3f\n", a / b);
+    std::printf(
+        "ratio CPU per frame bare/application (panel open): %s; fps ratio "
+        "application/bare: %s\n",
+        cpuRatios.c_str(), fpsRatios.c_str());
     return 0;
 }

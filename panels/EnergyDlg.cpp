@@ -4,14 +4,20 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "panels/DialogControls.h"
 #include "panels/DialogFont.h"
+#include "panels/FieldPresenter.h"
 #include "panels/InformationTexts.h"
 #include "panels/ToolCaptionStrip.h"
+#include "panels/ValueField.h"
 #include "playback/PlaybackState.h"
 #include "playback/SimFrame.h"
 
@@ -40,6 +46,10 @@ bool CEnergyDlg::Create(int nIDTemplate, QWidget* pParentWnd) {
     m_units = BaseUnitsOf(font());
     BuildFromTemplate();
     winId();  // the native window exists from creation on, hidden until shown
+    // When the window system asks for the window again, the toolkit shows what it painted last,
+    // which may be older than what the fields put on screen themselves.
+    windowHandle()->installEventFilter(this);
+    m_presenter = std::make_unique<FieldPresenter>(this);
     m_hasWindow = true;
     OnInitDialog();
     return true;
@@ -64,9 +74,8 @@ void CEnergyDlg::BuildFromTemplate() {
         AddBlackFrame(m_client, separator, m_units);
     }
     for (const FieldSpec& spec : InformationFields()) {
-        auto* field = new QLineEdit(m_client);
+        auto* field = new ValueField(spec.kind, m_client);
         field->setObjectName(ControlName(spec.id));
-        field->setFrame(true);
         field->setGeometry(ToQRect(MapDialogRect(spec.rect, m_units)));
     }
     for (const ButtonSpec& spec : InformationButtons()) {
@@ -83,7 +92,7 @@ void CEnergyDlg::DoDataExchange() {
     const auto order = InformationExchangeOrder();
     for (std::size_t i = 0; i < order.size(); ++i) {
         m_fields[i] =
-            m_client->findChild<QLineEdit*>(ControlName(order[i]), Qt::FindDirectChildrenOnly);
+            m_client->findChild<ValueField*>(ControlName(order[i]), Qt::FindDirectChildrenOnly);
     }
 }
 
@@ -92,7 +101,11 @@ bool CEnergyDlg::OnInitDialog() {
     // Weight, style and pitch at their defaults; the labels and buttons keep the dialog font.
     m_font = ValueFont(20);
     for (int id : InformationFontOrder()) {
-        if (QLineEdit* field = Field(id)) field->setFont(m_font);
+        if (ValueField* field = Field(id)) field->setFont(m_font);
+    }
+    m_lettering = std::make_unique<FieldLettering>(m_font);
+    for (ValueField* field : m_fields) {
+        if (field) field->SetLettering(m_lettering.get());
     }
     for (int i = 0; i < kRefreshWriteCount; ++i)
         m_refreshTargets[static_cast<std::size_t>(i)] = Field(RefreshWriteFieldId(i));
@@ -105,6 +118,7 @@ bool CEnergyDlg::DestroyWindow() {
     if (!m_hasWindow) return false;
     m_hasWindow = false;
     hide();
+    m_presenter.reset();
     m_fields.fill(nullptr);
     m_refreshTargets.fill(nullptr);
     if (m_releaseOnClose) {
@@ -120,29 +134,64 @@ bool CEnergyDlg::DestroyWindow() {
     return true;
 }
 
-void CEnergyDlg::RefreshFields() {
+void CEnergyDlg::RefreshFields(bool playing) {
     // The longest text a float can give, -3.4e38 with three decimals, has 44 characters.
     char buffer[64];
+    const ValueField::WritePolicy policy = {ValueField::OwnLayoutAllowedOn(*this),
+                                            playing && ValueField::EditorMayLag()};
     for (int i = 0; i < kRefreshWriteCount; ++i) {
-        QLineEdit* field = m_refreshTargets[static_cast<std::size_t>(i)];
+        const auto slot = static_cast<std::size_t>(i);
+        ValueField* field = m_refreshTargets[slot];
         if (field == nullptr) continue;
+        const int index = RefreshWriteValueIndex(i);
+        const float value = index >= 0 ? g_simFrame.value[index] : 0.0f;
+        // A field still showing the text it drew for the same value (bit for bit) would show the
+        // same text again: nobody has typed into it, or it would have handed over to its editor.
+        if (m_showsValue[slot] && field->DrawsOwnText() &&
+            std::memcmp(&value, &m_shownValues[slot], sizeof value) == 0)
+            continue;
         const int length = FormatRefreshWrite(g_simFrame, i, buffer, sizeof buffer);
+        const std::string_view fresh(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
         // A field that already shows this text would look the same after writing it; only a
         // changed text (a new value, or what a user typed) is written, which keeps frames cheap.
-        const QLatin1StringView fresh(buffer, length);
-        if (field->text() != fresh) {
-            field->setText(fresh);
-            m_fieldsChanged = true;
+        switch (field->WriteText(fresh, policy)) {
+            case ValueField::Write::kUnchanged:
+                break;
+            case ValueField::Write::kDrawnByField:
+                m_fieldsChanged = true;
+                break;
+            case ValueField::Write::kWrittenToEditor:
+                m_fieldsChanged = true;
+                m_editorsWritten = true;
+                break;
         }
+        m_showsValue[slot] = field->DrawsOwnText();
+        m_shownValues[slot] = value;
     }
 }
 
 void CEnergyDlg::PaintChangedFields() {
     if (!m_fieldsChanged || !m_hasWindow) return;
     m_fieldsChanged = false;
-    // The changed fields wait as one update request of the top-level window; handling it now
-    // paints and presents exactly what the event loop would have painted a moment later.
-    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    bool waitForToolkit = std::exchange(m_editorsWritten, false);
+    for (ValueField* field : m_refreshTargets) {
+        if (field == nullptr || !field->NeedsPresenting()) continue;
+        if (!m_presenter->Present(*field)) {
+            field->update();
+            waitForToolkit = true;
+        }
+    }
+    // What was put goes to the display with the next request that must reach it at once, the
+    // frame's buffer swap, or at the latest on the event loop's next pass.
+    // Fields the toolkit paints wait as one update request of the top-level window; handling it
+    // now paints and presents exactly what the event loop would have painted a moment later.
+    if (waitForToolkit) QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+}
+
+void CEnergyDlg::SyncFieldEditors() {
+    for (ValueField* field : m_fields) {
+        if (field) field->SyncEditor();
+    }
 }
 
 void CEnergyDlg::OnBnClickedClose() {
@@ -160,6 +209,8 @@ void CEnergyDlg::ShowWithoutActivating() {
 }
 
 void CEnergyDlg::ReleaseWhenClosed() {
+    // No longer refreshed: its editors hold what it shows from now on.
+    SyncFieldEditors();
     if (m_hasWindow) {
         m_releaseOnClose = true;
     } else {
@@ -167,10 +218,12 @@ void CEnergyDlg::ReleaseWhenClosed() {
     }
 }
 
-QLineEdit* CEnergyDlg::Field(int id) const {
+ValueField* CEnergyDlg::Field(int id) const {
     const auto order = InformationExchangeOrder();
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (order[i] == id) return m_fields[i];
+        if (order[i] != id) continue;
+        if (m_fields[i]) m_fields[i]->SyncEditor();
+        return m_fields[i];
     }
     return nullptr;
 }
@@ -178,6 +231,15 @@ QLineEdit* CEnergyDlg::Field(int id) const {
 QPushButton* CEnergyDlg::Button(int id) const {
     if (!m_client) return nullptr;
     return m_client->findChild<QPushButton*>(ControlName(id), Qt::FindDirectChildrenOnly);
+}
+
+bool CEnergyDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        for (ValueField* field : m_fields) {
+            if (field) field->RepaintIfPresented();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CEnergyDlg::paintEvent(QPaintEvent*) {

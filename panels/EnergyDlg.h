@@ -3,11 +3,13 @@
 #include <QFont>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "panels/DialogUnits.h"
 #include "panels/InformationTemplate.h"
+#include "panels/ValueField.h"
 
-class QLineEdit;
+class FieldPresenter;
 class QPushButton;
 class ToolCaptionStrip;
 
@@ -32,10 +34,14 @@ public:
     // marks the panel open. True: the default focus handling.
     virtual bool OnInitDialog();
 
-    // Writes the current record into the fields.
-    void RefreshFields();
-    // Paints the fields the last refresh changed now rather than on the next pass of the event
-    // loop; nothing when none changed.
+    // Writes the current record into the fields. While `playing` (frames follow each other back
+    // to back) the fields' editors may take their texts later, when something reads a field or
+    // playback stops (SyncFieldEditors).
+    void RefreshFields(bool playing = false);
+    // Every field's editor takes the text the field shows.
+    void SyncFieldEditors();
+    // Puts the fields the last refresh changed onto the screen now rather than on the next pass
+    // of the event loop; nothing when none changed.
     void PaintChangedFields();
 
     void OnBnClickedClose();
@@ -47,8 +53,9 @@ public:
     // soon as the window is closed.
     void ReleaseWhenClosed();
 
-    // The value field with this id while the window exists, otherwise null.
-    QLineEdit* Field(int id) const;
+    // The value field with this id while the window exists, otherwise null. Its editor holds the
+    // text the field shows.
+    ValueField* Field(int id) const;
     QPushButton* Button(int id) const;
     // The template's client area, laid out in dialog units; null once the window is gone.
     QWidget* ClientArea() const { return m_client; }
@@ -61,16 +68,23 @@ protected:
     // Attaches the field objects to their fields.
     virtual void DoDataExchange();
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildFromTemplate();
 
-    std::array<QLineEdit*, kInformationFieldCount> m_fields{};  // in data-exchange order
-    std::array<QLineEdit*, 19> m_refreshTargets{};              // in refresh order
+    std::array<ValueField*, kInformationFieldCount> m_fields{};  // in data-exchange order
+    std::array<ValueField*, 19> m_refreshTargets{};              // in refresh order
+    // The value each refresh target shows as the field drew it itself, while it still does.
+    std::array<float, 19> m_shownValues{};
+    std::array<bool, 19> m_showsValue{};
+    std::unique_ptr<FieldLettering> m_lettering;
+    std::unique_ptr<FieldPresenter> m_presenter;
     ToolCaptionStrip* m_caption = nullptr;
     QWidget* m_client = nullptr;
     DialogBaseUnits m_units = {0, 0};
     bool m_hasWindow = false;
     bool m_releaseOnClose = false;
     bool m_fieldsChanged = false;
+    bool m_editorsWritten = false;
 };

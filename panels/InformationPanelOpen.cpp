@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <new>
 
 #include "panels/EnergyDlg.h"
@@ -12,18 +14,31 @@ void ShowFrameworkMessage(QWidget* view, const char* text) {
                     QString::fromUtf8(text), QMessageBox::Ok, view ? view->window() : nullptr);
     box.exec();
 }
+
+void Report(QWidget* view, const char* text, PanelFailureReport when) {
+    if (when == PanelFailureReport::kNow) {
+        ShowFrameworkMessage(view, text);
+        return;
+    }
+    // No modal loop inside the event being handled: the box's loop would handle repaints, and
+    // each repaint would run a frame inside the frame.
+    QObject* context = view ? static_cast<QObject*>(view) : qApp;
+    QTimer::singleShot(
+        0, context, [view = QPointer<QWidget>(view), text] { ShowFrameworkMessage(view, text); });
+}
 }  // namespace
 
-void OpenInformationPanel(QWidget* view, CEnergyDlg*& slot, int templateId) {
+void OpenInformationPanel(QWidget* view, CEnergyDlg*& slot, int templateId,
+                          PanelFailureReport report) {
     CEnergyDlg* previous = slot;
     slot = new (std::nothrow) CEnergyDlg;
     if (previous) previous->ReleaseWhenClosed();
     if (!slot) {
-        ShowFrameworkMessage(view, "Error Creating Dialog Object");
+        Report(view, "Error Creating Dialog Object", report);
         return;
     }
     if (!slot->Create(templateId, view)) {
-        ShowFrameworkMessage(view, "Error creating Dialog");
+        Report(view, "Error creating Dialog", report);
         return;
     }
     slot->ShowWithoutActivating();

@@ -105,6 +105,10 @@ int RefreshWriteFieldId(int i) {
     return kRefreshOrder[i].id;
 }
 
+int RefreshWriteValueIndex(int i) {
+    return kRefreshOrder[i].index;
+}
+
 int FormatRefreshWrite(const SimFrame& frame, int i, char* buf, int size) {
     const FieldSource& s = kRefreshOrder[i];
     const int length = s.index >= 0

@@ -23,6 +23,8 @@ std::vector<FieldWrite> InformationFieldWrites(const SimFrame& frame);
 inline constexpr int kRefreshWriteCount = 19;
 // The field the i-th write goes to.
 int RefreshWriteFieldId(int i);
+// The record value the i-th write shows, or -1 for a fixed text.
+int RefreshWriteValueIndex(int i);
 // Formats the i-th text into buf and returns its length. When it is size or longer, buf holds
 // only a cut-off start: call again with a buffer of length + 1 bytes.
 int FormatRefreshWrite(const SimFrame& frame, int i, char* buf, int size);

@@ -8,7 +8,9 @@
 
 void CPinzetView::OnInformationDialog() {
     SetRunning(0);
-    OpenInformationPanel(this, m_pInfoDlg, CEnergyDlg::IDD);
+    // The first frame opens the panel with the view's context current: a failure is reported
+    // once that frame is over.
+    OpenInformationPanel(this, m_pInfoDlg, CEnergyDlg::IDD, PanelFailureReport::kAfterThisEvent);
 }
 
 void CPinzetView::OnSpeed() {

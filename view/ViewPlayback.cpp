@@ -22,6 +22,8 @@ void CPinzetView::SetRunning(int bRun) {
     const bool changed = (m_bRunning != 0) != (bRun != 0);
     m_bRunning = bRun;
     if (m_pHost != nullptr) m_pHost->SetAnimatedView(bRun ? this : nullptr);
+    // Playback stops: the panel's editors take the texts its fields painted themselves.
+    if (!bRun && m_pInfoDlg != nullptr) m_pInfoDlg->SyncFieldEditors();
     if (changed) emit RunningChanged(bRun != 0);
 }
 
@@ -34,9 +36,14 @@ void CPinzetView::OnDraw() {
     if (m_destroyed) return;
     m_surface->ValidateRepaint();
     if (!MakeCurrent(m_hRC, m_surface)) return;
+    const unsigned long framesBefore = m_framesDrawn;
     NavigationStep();
     SwapBuffers(m_hRC, m_surface);
     ReleaseCurrent();
+    // The pause follows the swap: for its whole length the screen shows the picture and the
+    // panel's fields of the same record. A pass that drew no frame (a zoom reset) has none.
+    if (m_framesDrawn != framesBefore && g_playback.frameDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_playback.frameDelayMs));
 }
 
 void CPinzetView::RenderFrame() {
@@ -61,14 +68,13 @@ void CPinzetView::RenderFrame() {
     if (m_bFirstFrame)
         OnInformationDialog();
     else if (m_pInfoDlg != nullptr && m_pInfoDlg->m_bOpen) {
-        m_pInfoDlg->RefreshFields();
-        // Painted here, before the swap, rather than on the event loop's next pass after it:
-        // then the panel's paint does not wait behind the new picture on its way to the screen.
+        m_pInfoDlg->RefreshFields(m_bRunning != 0);
+        // Put on screen here, before the swap, rather than on the event loop's next pass after
+        // it: the fields and the picture of this record arrive together, before the pause.
         m_pInfoDlg->PaintChangedFields();
     }
 
-    if (g_playback.frameDelayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(g_playback.frameDelayMs));
+    // The frame's pause runs in the paint routine, after the swap.
     m_bFirstFrame = 0;
     ++m_framesDrawn;
 }

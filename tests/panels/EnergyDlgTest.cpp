@@ -86,6 +86,7 @@ private slots:
     void fieldsButtonsAndSeparatorsSitWhereTheTemplatePutsThem();
     void labelsSitWhereTheTemplatePutsThemAndFitTheirText();
     void fontsAreTheDialogGothicAndTheValueArial();
+    void fieldsAreBuiltAsTheirTemplateKinds();
     void refreshWritesTheRecordAndOverwritesTypedText();
     void stopRequestsAHoldAndNothingElse();
     void closeDestroysTheWindowButKeepsTheObject();
@@ -265,6 +266,59 @@ void EnergyDlgTest::fontsAreTheDialogGothicAndTheValueArial() {
     QVERIFY(!panel->m_font.italic() && !panel->m_font.underline() && !panel->m_font.strikeOut());
     QCOMPARE(panel->m_font.weight(), QFont::Normal);
     for (int id : InformationFontOrder()) QCOMPARE(panel->Field(id)->font(), panel->m_font);
+}
+
+void EnergyDlgTest::fieldsAreBuiltAsTheirTemplateKinds() {
+    CEnergyDlg* panel = OpenOnParent();
+    const QString typed = QStringLiteral("1234567890123456789");
+    for (const FieldSpec& spec : InformationFields()) {
+        const QString id = QString::number(spec.id);
+        QLineEdit* field = panel->Field(spec.id);
+        QVERIFY2(!field->isReadOnly(), qPrintable(id));
+        const bool sunken = spec.kind == FieldKind::SunkenEdit;
+
+        // The edge: square, one plain line round a bordered field; a client edge of two lines,
+        // dark above and left, light below and right, round a sunken one.
+        const QImage edge = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPalette& colours = field->palette();
+        // Pixels of the field, however many pixels of the display each one covers.
+        const qreal scale = edge.devicePixelRatio();
+        const auto colourAt = [&](int x, int y) {
+            return edge.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale));
+        };
+        const auto role = [&](QPalette::ColorRole r) { return colours.color(r).rgb(); };
+        const int w = field->width(), h = field->height();
+        if (sunken) {
+            QCOMPARE(colourAt(0, h / 2), role(QPalette::Dark));
+            QCOMPARE(colourAt(w / 2, 0), role(QPalette::Dark));
+            QCOMPARE(colourAt(1, h / 2), role(QPalette::Shadow));
+            QCOMPARE(colourAt(w / 2, 1), role(QPalette::Shadow));
+            QCOMPARE(colourAt(w - 1, h / 2), role(QPalette::Light));
+            QCOMPARE(colourAt(w / 2, h - 1), role(QPalette::Light));
+            QCOMPARE(colourAt(w - 2, h / 2), role(QPalette::Midlight));
+            QCOMPARE(colourAt(w / 2, h - 2), role(QPalette::Midlight));
+        } else {
+            for (const QPoint p :
+                 {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1),
+                  QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+                QVERIFY2(colourAt(p.x(), p.y()) == role(QPalette::Mid),
+                         qPrintable(QStringLiteral("%1 at %2,%3").arg(id).arg(p.x()).arg(p.y())));
+            QCOMPARE(colourAt(1, h / 2), role(QPalette::Base));
+        }
+        QCOMPARE(colourAt(w / 2, h / 2), role(QPalette::Base));
+
+        // Typing a text longer than the field: a field that scrolls takes all of it, a sunken
+        // one only as much as it can show from its first character on.
+        QTest::keyClicks(field, typed);
+        const QString kept = field->text();
+        if (sunken) {
+            QVERIFY2(!kept.isEmpty() && typed.startsWith(kept) && kept.size() < typed.size(),
+                     qPrintable(id + ": " + kept));
+            QVERIFY(field->fontMetrics().horizontalAdvance(kept) < field->width());
+        } else {
+            QCOMPARE(kept, typed);
+        }
+    }
 }
 
 void EnergyDlgTest::refreshWritesTheRecordAndOverwritesTypedText() {

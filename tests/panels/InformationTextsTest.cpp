@@ -3,8 +3,11 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "panels/InformationTemplate.h"
@@ -172,4 +175,39 @@ TEST(RefreshWrites, OneAtATimeGiveTheSameTextsInTheSameFieldsEvenAtTheExtremes) 
             EXPECT_EQ(std::string(buffer, length), writes[i].text) << v;
         }
     }
+}
+
+TEST(FormatFixed, GivesWhatPrintfGivesForAnyFloat) {
+    // Every sign, exponent and a spread of mantissas: halfway cases, negative zero, the smallest
+    // subnormals, infinities and NaNs of both signs; in the formats the fields use.
+    std::mt19937 random(2024);
+    std::vector<std::uint32_t> patterns = {0x00000000u, 0x80000000u, 0x00000001u, 0x80000001u,
+                                           0x7f800000u, 0xff800000u, 0x7fc00000u, 0xffc00000u,
+                                           0x7f7fffffu, 0xff7fffffu, 0x3e800000u, 0xbe800000u,
+                                           0x3d4ccccdu, 0x3f000000u, 0x41200000u};
+    for (int i = 0; i < 60000; ++i) patterns.push_back(random());
+    const struct {
+        int width;
+        int precision;
+        const char* format;
+    } formats[] = {{4, 3, "%4.3f"}, {3, 1, "%3.1f"}, {4, 2, "%4.2f"}};
+    for (std::uint32_t pattern : patterns) {
+        float value;
+        std::memcpy(&value, &pattern, sizeof value);
+        for (const auto& f : formats) {
+            char printed[512];
+            std::snprintf(printed, sizeof printed, f.format, static_cast<double>(value));
+            ASSERT_EQ(FormatFixed(value, f.width, f.precision), printed)
+                << f.format << " of " << std::hex << pattern;
+        }
+    }
+}
+
+TEST(RefreshWrites, CutATooLongTextAsSnprintfDoes) {
+    SimFrame frame = {};
+    frame.value[0] = -123456.789f;  // "-123456.789": 11 characters
+    char buffer[6];
+    EXPECT_EQ(FormatRefreshWrite(frame, 0, buffer, sizeof buffer), 11);
+    EXPECT_STREQ(buffer, "-1234");
+    EXPECT_EQ(FormatRefreshWrite(frame, 0, buffer, 0), 11);
 }

@@ -93,6 +93,8 @@ private slots:
     void closeEndsTheRefreshAndTheCommandOpensANewPanel();
     void aSecondPanelLeavesTwoOnlyTheNewOneRefreshed();
     void panelOnScreenShowsItsTextAboveTheScene();
+    void anUncoveredPanelShowsTheTextsOfTheLastFrame();
+    void aFieldHoldsTheShownTextOncePlaybackStops();
     void aFrameHasItsNewTextsOnScreenWhenItReturns();
     void speedStopsPlaybackAndHoldsRepaintsWhileTheSheetIsUp();
     void speedSheetStepsAndCancel();
@@ -304,6 +306,46 @@ void PanelsWindowTest::panelOnScreenShowsItsTextAboveTheScene() {
     QCOMPARE(QColor(screen.pixel(beside)), QColor(scene.pixel(beside)));
     QVERIFY(QColor(screen.pixel(beside)) !=
             QColor(drawn.pixel(drawn.width() - 5, drawn.height() - 5)));
+}
+
+void PanelsWindowTest::anUncoveredPanelShowsTheTextsOfTheLastFrame() {
+    CEnergyDlg* panel = view->m_pInfoDlg;
+    for (int i = 0; i < 4; ++i) QVERIFY(PaintOneFrame());
+    QWidget* time = panel->Field(idc::kTime);
+    QVERIFY(PaintOneFrame());  // a time the field put on screen itself
+    const QImage drawn = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // A window over the panel, then gone: the window system asks the panel for its picture.
+    QWidget cover;
+    cover.setWindowFlag(Qt::FramelessWindowHint);
+    cover.setGeometry(QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    cover.hide();
+    QImage shown;
+    const bool same = RunUntil(
+        [&] {
+            shown = GrabWindow(panel->windowHandle());
+            return DifferingPixels(shown, drawn) == 0;
+        },
+        3000);
+    if (!same) {
+        qWarning() << "saved" << SaveArtefact(shown, "uncovered_panel_screen")
+                   << SaveArtefact(drawn, "uncovered_panel_drawn");
+    }
+    QVERIFY2(same, "the uncovered panel shows older texts than the last frame wrote");
+    QCOMPARE(TextOf(panel, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
+    Q_UNUSED(time);
+}
+
+void PanelsWindowTest::aFieldHoldsTheShownTextOncePlaybackStops() {
+    QLineEdit* time = view->m_pInfoDlg->Field(idc::kTime);
+    frame->RouteCommand(cmd::kStart);
+    QVERIFY(RunFrames(3));
+    frame->RouteCommand(cmd::kStop);
+    // Read through the field itself, not through the panel.
+    QCOMPARE(time->text(), QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
 }
 
 void PanelsWindowTest::aFrameHasItsNewTextsOnScreenWhenItReturns() {
