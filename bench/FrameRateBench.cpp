@@ -480,15 +480,6 @@ RatioSummary MeasureAtSize(const Options& o, Size size) {
         cpuOpen.median, cpuOpen.low, cpuOpen.high, mainOpen.median, cpuClosed.median, cpuClosed.low,
         cpuClosed.high, mainClosed.median, fpsOpen.median, fpsOpen.low, fpsOpen.high,
         fpsClosed.median, fpsClosed.low, fpsClosed.high);
-    // Load from elsewhere on the machine only ever adds CPU time to a frame: the least each loop
-    // took is its cost undisturbed.
-    const auto least = [](const std::vector<LoopRun>& runs) {
-        return SpreadOf(Figures(runs, &LoopRun::ProcessCpuMsPerFrame)).low;
-    };
-    std::printf(
-        "  ratio of the least CPU per frame bare/application: panel open %.3f, panel "
-        "closed %.3f\n",
-        least(bare) / least(open), least(bare) / least(closed));
     return {cpuOpen.median, fpsOpen.median};
 }
 
