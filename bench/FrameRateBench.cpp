@@ -264,7 +264,7 @@ public:
         if (panelOpen && !(m_view->m_pInfoDlg && m_view->m_pInfoDlg->m_bOpen))
             std::fprintf(stderr, "note: no panel\n");
         m_frame->RouteCommand(cmd::kStart);
-        RunEventLoopFor(0.1);  // steady state
+        RunEventLoopFor(std::min(0.1, seconds / 4));  // steady state
         RunMeter meter;
         const unsigned long frames0 = m_view->FramesDrawn();
         meter.Start();
@@ -511,7 +511,7 @@ int main(int argc, char** argv) {
     ReportAllocations();
 
     std::printf(
-        "frame rates: %d repetitions of %.1f s per loop, interleaved; software rasteriser "
+        "frame rates: %d repetitions of %.2g s per loop, interleaved; software rasteriser "
         "threads (LP_NUM_THREADS) %d in every loop; CPU per frame of the main thread and "
         "of the whole process\n",
         o.reps, o.seconds, o.rasterThreads);
