@@ -14,10 +14,6 @@ void SetDialogOptions(QFileDialog::Options options) {
     g_options = options;
 }
 
-QFileDialog::Options DialogOptions() {
-    return g_options;
-}
-
 QString PromptOpenFileName(QWidget* parent) {
     QFileDialog dialog(parent, QStringLiteral("開く"));
     dialog.setOptions(g_options);

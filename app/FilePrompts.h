@@ -11,7 +11,6 @@ namespace file_prompts {
 // Options every file dialog is opened with (the system's own dialog by default; tests choose
 // Qt's widget dialog, which they can drive).
 void SetDialogOptions(QFileDialog::Options options);
-QFileDialog::Options DialogOptions();
 
 // The name of an existing file to open, any type; empty when cancelled.
 QString PromptOpenFileName(QWidget* parent);

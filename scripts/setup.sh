@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libx11-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-ipafont-gothic fonts-liberation poppler-utils desktop-file-utils locales
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libegl-dev libegl1 libegl-mesa0 libgbm1 ffmpeg
   libqcustomplot-dev qt6-svg-dev qt6-charts-dev
 )

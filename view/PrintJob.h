@@ -13,8 +13,7 @@ struct CPrintInfo {
     QPrinter* m_pPD = nullptr;
     bool m_bDirect = false;   // no print dialog: straight to the printer as it is set up
     bool m_bPreview = false;  // drawn for the print preview
-    int m_nCurPage = 1;
-    QRect m_rectDraw;  // the printable area, in the printer's device pixels from its corner
+    QRect m_rectDraw;         // the printable area, in the printer's device pixels from its corner
 };
 
 // Shows the print dialog unless the job is direct or a preview; false when cancelled.

@@ -64,7 +64,8 @@ TEST(CommandLineProgram, WithoutADisplayTheViewerSaysWhatIsMissing) {
 TEST(CommandLineProgram, MistakesAreToldOnceQtHasTakenItsOwnOptions) {
     // Qt's options are only known to Qt, so this needs the display the tests run on.
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    ASSERT_TRUE(env.contains("DISPLAY")) << "run the tests on a display (scripts/test.sh)";
+    ASSERT_TRUE(env.contains("DISPLAY"))
+        << "run the tests with ctest: it gives this test a display";
     const struct {
         QStringList args;
         const char* told;

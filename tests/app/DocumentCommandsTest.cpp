@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "AppTestSupport.h"
 #include "app/FilePrompts.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
@@ -20,7 +19,9 @@
 #include "app/RecentFileList.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
+#include "support/AppTestSupport.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;
@@ -43,28 +44,20 @@ void OpenThroughDialog(CMainFrame* frame, const QString& path) {
     OnNextModal([path](QWidget* w) { ChooseFile(w, path); });
     frame->RouteCommand(cmd::kFileOpen);
 }
+
+SimRecordList Records() {
+    return CountingRecords(30);
+}
 }  // namespace
 
-class DocumentCommandsTest : public QObject {
+class DocumentCommandsTest : public MainWindowFixture {
     Q_OBJECT
-    CMainFrame* frame = nullptr;
-    CPinzetView* view = nullptr;
+public:
+    DocumentCommandsTest() : MainWindowFixture(Records(), Modals::Guarded) {}
 
-    void Start() {
-        frame = StartMainWindow();
-        QVERIFY(frame);
-        view = View();
-    }
-    void Restart() {
-        CloseMainWindow();
-        WriteSimFile(Records());
-        Start();
-    }
-    static QByteArray Records() {
-        QByteArray text;
-        for (int k = 1; k <= 30; ++k) text += RecordLine({float(k)});
-        return text;
-    }
+private:
+    void Start() { MainWindowFixture::Start(Records()); }
+    void Restart() { MainWindowFixture::Restart(Records()); }
 
 private slots:
     void initTestCase() {
@@ -72,18 +65,13 @@ private slots:
         QFile::remove(ProfilePath());
     }
     void init() {
-        GuardModals();
         QFile::remove(ProfilePath());
         App()->SetCommandLine({});
-        WriteSimFile(Records());
-        Start();
+        MainWindowFixture::init();
     }
     void cleanup() {
-        const QStringList stray = TakeUnexpectedModals();
-        ClearModalHandlers();
-        CloseMainWindow();
+        MainWindowFixture::cleanup();
         App()->SetCommandLine({});
-        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(", ")));
     }
 
     void newKeepsTheDocumentAndViewAndPlaybackGoesOn() {
@@ -384,7 +372,6 @@ private slots:
         CloseMainWindow();
         QDir().mkpath(QFileInfo(ProfilePath()).absolutePath());
         WriteFile(ProfilePath(), profile);
-        WriteSimFile(Records());
         Start();
         QCOMPARE(frame->windowTitle(), QStringLiteral("無題 - Tactilo"));
         QCOMPARE(RecentFileTexts(frame), shown);

@@ -16,7 +16,6 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "AppTestSupport.h"
 #include "app/AboutDlg.h"
 #include "app/FilePrompts.h"
 #include "app/MainFrame.h"
@@ -27,7 +26,9 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
+#include "support/AppTestSupport.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "view/PinzetView.h"
 
 // Xlib last: its macros clash with Qt's headers.
@@ -133,26 +134,13 @@ void SetLock(unsigned mask, bool on) {
 }
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public MainWindowFixture {
     Q_OBJECT
-    CMainFrame* frame = nullptr;
-    CPinzetView* view = nullptr;
+public:
+    MainWindowTest() : MainWindowFixture(CountingRecords(4), Modals::Guarded) {}
 
 private slots:
-    void init() {
-        GuardModals();
-        file_prompts::SetDialogOptions(QFileDialog::DontUseNativeDialog);
-        WriteSimFile(RecordLine({1}) + RecordLine({2}) + RecordLine({3}) + RecordLine({4}));
-        frame = StartMainWindow();
-        QVERIFY(frame);
-        view = View();
-    }
-    void cleanup() {
-        const QStringList stray = TakeUnexpectedModals();
-        ClearModalHandlers();
-        CloseMainWindow();
-        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(", ")));
-    }
+    void initTestCase() { file_prompts::SetDialogOptions(QFileDialog::DontUseNativeDialog); }
 
     void startUpShowsTheUntitledDocumentReadyAndStopped() {
         QCOMPARE(frame->windowTitle(), QStringLiteral("無題 - Tactilo"));

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AppTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
@@ -25,7 +24,9 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
+#include "support/AppTestSupport.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "view/PinzetView.h"
 #include "view/PrintLayout.h"
 
@@ -91,12 +92,15 @@ double MeanDifference(const QImage& a, const QImage& b) {
 }
 }  // namespace
 
-class PrintingTest : public QObject {
+class PrintingTest : public MainWindowFixture {
     Q_OBJECT
-    CMainFrame* frame = nullptr;
-    CPinzetView* view = nullptr;
     QString pdf;
 
+public:
+    // The sample's records: the hand and the object in view, something worth comparing.
+    PrintingTest() : MainWindowFixture(SampleSimFile(), Modals::Guarded) {}
+
+private:
     // Gives the view the tinted background and waits until it shows it.
     void TintTheView() {
         QVERIFY(MakeCurrent(view->m_hRC, view->Surface()));
@@ -104,6 +108,7 @@ class PrintingTest : public QObject {
         ReleaseCurrent();
         view->Invalidate();
         QVERIFY(RunFrames(1));
+        QVERIFY(SettleView(view));
     }
 
     void CheckPageShowsThePicture(const QImage& page, const QRect& where, const QPrinter* printer) {
@@ -136,25 +141,15 @@ private slots:
                  "pdftoppm (poppler-utils) is missing: run scripts/setup.sh");
     }
     void init() {
-        GuardModals();
-        // The sample's records: the hand and the object in view, something worth comparing.
-        QFile::remove(QStringLiteral("gl.dat"));
-        QVERIFY(QFile::copy(QStringLiteral(TACTILO_SAMPLE_DATA), QStringLiteral("gl.dat")));
-        frame = StartMainWindow();
-        QVERIFY(frame);
-        view = View();
+        MainWindowFixture::init();
+        // Printing must run no frame: no repaint of the start-up may still be on its way.
+        QVERIFY(SettleView(view));
         pdf = QDir::current().absoluteFilePath("page.pdf");
         QFile::remove(pdf);
         Printer()->setOutputFormat(QPrinter::PdfFormat);
         Printer()->setOutputFileName(pdf);
         Printer()->setPageOrientation(QPageLayout::Portrait);
         Printer()->setPageSize(QPageSize(QPageSize::A4));
-    }
-    void cleanup() {
-        const QStringList stray = TakeUnexpectedModals();
-        ClearModalHandlers();
-        CloseMainWindow();
-        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(", ")));
     }
 
     void currentPictureIsWhatTheViewShowsAndRunsNoFrame() {

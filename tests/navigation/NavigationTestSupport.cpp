@@ -9,35 +9,28 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
-#include <algorithm>
 
 #include "app/MainFrame.h"
 #include "panels/EnergyDlg.h"
 #include "platform/GLSurfaceWindow.h"
-#include "playback/SimFrame.h"
-#include "support/GuiTestSupport.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;
 
 namespace navigation_test {
 
-QByteArray NumberedRecords(int n) {
-    QByteArray text;
+SimRecordList NumberedRecords(int n) {
+    SimRecordList records;
     for (int k = 1; k <= n; ++k) {
-        text += RecordLine({float(k), 0.01f * k, 0.1f + 0.01f * k,
-                            2.0f * k, 5,         10,
-                            10,       10,        5,
-                            10,       10,        0.02f,
-                            0.02f,    0.02f,     0.02f,
-                            0.02f,    0.02f,     0.02f,
-                            0.05f,    0.1f,      0.01f});
+        records.push_back({float(k), 0.01f * k, 0.1f + 0.01f * k,
+                           2.0f * k, 5,         10,
+                           10,       10,        5,
+                           10,       10,        0.02f,
+                           0.02f,    0.02f,     0.02f,
+                           0.02f,    0.02f,     0.02f,
+                           0.05f,    0.1f,      0.01f});
     }
-    return text;
-}
-
-int Record() {
-    return static_cast<int>(g_simFrame.value[0]);
+    return records;
 }
 
 bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height) {
@@ -52,22 +45,6 @@ bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height) {
     return RunUntil([view] { return view->m_bHoldFrame == 0; }) && Settle(view);
 }
 
-bool StartNavigationWindow(CMainFrame** frame, CPinzetView** view, QWindow** surface) {
-    WriteSimFile(NumberedRecords(40));
-    *frame = StartMainWindow();
-    if (*frame == nullptr) return false;
-    *view = View();
-    *surface = (*view)->Surface();
-    // A scaled run that Qt did not scale would pass without showing anything.
-    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
-    if ((*surface)->devicePixelRatio() != scale) {
-        qWarning("the view's device pixel ratio is %g, not %g", (*surface)->devicePixelRatio(),
-                 scale);
-        return false;
-    }
-    return HidePanel(*view) && SetViewHeight(*frame, *view, 400);
-}
-
 bool HidePanel(CPinzetView* view) {
     if (!view->m_pInfoDlg || !view->m_pInfoDlg->isVisible()) return true;
     const unsigned long frames = view->FramesDrawn();
@@ -76,7 +53,7 @@ bool HidePanel(CPinzetView* view) {
 }
 
 bool Settle(CPinzetView* view) {
-    return RunUntil([view] { return !view->Surface()->RepaintPending(); });
+    return SettleView(view);
 }
 
 void FillDepth(CPinzetView* view, float depth) {
@@ -104,21 +81,6 @@ QVector3D ExpectedPick(const CPinzetView* view, QPointF client, float depth) {
     const QVector3D ndc(2.0f * float(client.x()) / w - 1.0f,
                         2.0f * (h - float(client.y())) / h - 1.0f, 2.0f * depth - 1.0f);
     return (projection * look).inverted().map(ndc);
-}
-
-bool Near(QVector3D a, QVector3D b, float tolerance) {
-    return (a - b).length() <= tolerance * std::max(1.0f, b.length());
-}
-
-QByteArray Describe(QVector3D actual, QVector3D expected) {
-    return QStringLiteral("(%1, %2, %3), expected (%4, %5, %6)")
-        .arg(actual.x())
-        .arg(actual.y())
-        .arg(actual.z())
-        .arg(expected.x())
-        .arg(expected.y())
-        .arg(expected.z())
-        .toUtf8();
 }
 
 QPoint LogicalPoint(const QWindow* window, QPoint device) {
@@ -176,6 +138,17 @@ void SendWheel(QWindow* window, QPoint global) {
 
 QImage Grab(CPinzetView* view) {
     return GrabWindow(view->Surface());
+}
+
+void NavigationFixture::init() {
+    MainWindowFixture::init();
+    if (QTest::currentTestFailed()) return;
+    surface = view->Surface();
+    // A scaled run that Qt did not scale would pass without showing anything.
+    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+    QCOMPARE(surface->devicePixelRatio(), scale);
+    QVERIFY(HidePanel(view));
+    QVERIFY(SetViewHeight(frame, view, 400));
 }
 
 QPoint ObjectOnScreen(const QImage& picture) {

@@ -5,7 +5,11 @@
 #include <QPoint>
 #include <QPointF>
 #include <QVector3D>
+#include <algorithm>
 
+#include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
+#include "support/NumericChecks.h"
 #include "view/ViewTypes.h"
 
 class CMainFrame;
@@ -15,18 +19,13 @@ class QWindow;
 namespace navigation_test {
 
 // Records numbered 1..n in value 0, each in a slightly different pose.
-QByteArray NumberedRecords(int n);
-// Value 0 of the current record.
-int Record();
+testing_support::SimRecordList NumberedRecords(int n);
 
 // Resizes the main window until the view's GL window is 800 device pixels wide and the given
 // number of device pixels high, and the view has drawn at that size.
 bool SetViewHeight(CMainFrame* frame, CPinzetView* view, int height);
 // Hides the Information panel, which floats over the picture, and waits for the repaint of
 // what it covered.
-// Starts the main window on 40 numbered records with the panel hidden and the view 800 × 400
-// device pixels.
-bool StartNavigationWindow(CMainFrame** frame, CPinzetView** view, QWindow** surface);
 bool HidePanel(CPinzetView* view);
 // Runs the event loop until no repaint of the view is pending.
 bool Settle(CPinzetView* view);
@@ -39,12 +38,16 @@ void FillDepth(CPinzetView* view, float depth);
 // now, worked out with Qt's own matrices.
 QVector3D ExpectedPick(const CPinzetView* view, QPointF client, float depth);
 QVector3D ToQt(Vec3 v);
-// Coordinates agree to within what single-precision depth and matrices allow.
-bool Near(QVector3D a, QVector3D b, float tolerance = 2e-3f);
-QByteArray Describe(QVector3D actual, QVector3D expected);
-#define QVERIFY_NEAR(actual, expected)                      \
-    QVERIFY2(::navigation_test::Near((actual), (expected)), \
-             ::navigation_test::Describe((actual), (expected)).constData())
+// How far a picked point may lie from where it is worked out to be: what single-precision
+// depth and matrices allow, relative to the point's distance from the origin.
+inline double PickTolerance(QVector3D expected) {
+    return 2e-3 * std::max(1.0f, expected.length());
+}
+#define QVERIFY_NEAR(actual, expected)                                                   \
+    do {                                                                                 \
+        const QVector3D expected_ = (expected);                                          \
+        QCOMPARE_NEAR((actual), expected_, ::navigation_test::PickTolerance(expected_)); \
+    } while (false)
 
 // The tests speak in device pixels, the pixels the view works in and the screen shows, at any
 // scale (the suite also runs at QT_SCALE_FACTOR=2). Qt's mouse input takes logical points:
@@ -71,6 +74,20 @@ void SendWheel(QWindow* window, QPoint global);
 
 // What the screen shows of the view's GL window.
 QImage Grab(CPinzetView* view);
+
+// The main window on 40 numbered records, the panel hidden and the view 800 × 400 device
+// pixels, before each case; surface is the view's GL window.
+class NavigationFixture : public testing_support::MainWindowFixture {
+    Q_OBJECT
+public:
+    NavigationFixture() : MainWindowFixture(NumberedRecords(40)) {}
+
+protected:
+    QWindow* surface = nullptr;
+
+protected slots:
+    void init();
+};
 // The middle of the object's red in a picture of the scene, or a null point.
 QPoint ObjectOnScreen(const QImage& picture);
 

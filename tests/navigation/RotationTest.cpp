@@ -19,18 +19,9 @@ namespace {
 constexpr float kSceneDepth = 0.96f;
 }
 
-class RotationTest : public QObject {
+class RotationTest : public NavigationFixture {
     Q_OBJECT
-    CMainFrame* frame = nullptr;
-    CPinzetView* view = nullptr;
-    QWindow* surface = nullptr;
 
-    // Repaints one at a time until the rotation has ended; the number of frames drawn.
-    long RotateToEnd() {
-        const unsigned long frames0 = view->FramesDrawn();
-        for (int guard = 0; view->m_bRotateFly && guard < 1000; ++guard) view->RedrawNow();
-        return long(view->FramesDrawn() - frames0);
-    }
     // Arms a rotation, clicks with the given depth under the cursor and lets it run out.
     void Rotate(QPoint click, float depth) {
         frame->RouteCommand(cmd::kViewRotation);
@@ -45,8 +36,6 @@ class RotationTest : public QObject {
     }
 
 private slots:
-    void init() { QVERIFY(StartNavigationWindow(&frame, &view, &surface)); }
-    void cleanup() { CloseMainWindow(); }
 
     void rotationDraws101FramesAndEndsAboveThePick() {
         const Vec3 eye0 = view->m_eye;
@@ -82,16 +71,16 @@ private slots:
             const int k = view->m_nRotateStep;
             view->RedrawNow();
             const double t = k / 100.0;
-            QVERIFY(qAbs(view->m_eye.x - (eye0.x + t * (pick.x() - eye0.x))) < 1e-4);
-            QVERIFY(qAbs(view->m_eye.z - (eye0.z + t * (pick.z() - eye0.z))) < 1e-4);
+            QCOMPARE_NEAR(view->m_eye.x, eye0.x + t * (pick.x() - eye0.x), 1e-4);
+            QCOMPARE_NEAR(view->m_eye.z, eye0.z + t * (pick.z() - eye0.z), 1e-4);
             QCOMPARE(view->m_eye.y, eye0.y);
         }
         QCOMPARE(long(view->FramesDrawn() - frames0), 101L);
         QCOMPARE(view->m_nRotateStep, 101);
         QCOMPARE(view->m_bRotateSelect, 0);
         QCOMPARE(view->m_bHoldFrame, 1);
-        QVERIFY(qAbs(view->m_eye.x - pick.x()) < 1e-4);
-        QVERIFY(qAbs(view->m_eye.z - pick.z()) < 1e-4);
+        QCOMPARE_NEAR(view->m_eye.x, pick.x(), 1e-4);
+        QCOMPARE_NEAR(view->m_eye.z, pick.z(), 1e-4);
         QCOMPARE(view->m_eyeBase.x, view->m_eye.x);
         QCOMPARE(view->m_eyeBase.z, view->m_eye.z);
         QCOMPARE(ToQt(view->m_center), centre);
@@ -106,10 +95,10 @@ private slots:
         Click(surface, target);
         QVERIFY(RunUntil([&] { return view->m_bRotateSelect == 0; }));
         // The pick lies on the object's front face, z = 0.5; the eye stands at its x and z.
-        QVERIFY(qAbs(view->m_pick.z - 0.5) < 0.05);
-        QVERIFY(qAbs(view->m_pick.x - g_simFrame.value[1] * 30.0) < 1.1);
-        QVERIFY(qAbs(view->m_eye.x - view->m_pick.x) < 1e-4);
-        QVERIFY(qAbs(view->m_eye.z - view->m_pick.z) < 1e-4);
+        QCOMPARE_NEAR(view->m_pick.z, 0.5, 0.05);
+        QCOMPARE_NEAR(view->m_pick.x, g_simFrame.value[1] * 30.0, 1.1);
+        QCOMPARE_NEAR(view->m_eye.x, view->m_pick.x, 1e-4);
+        QCOMPARE_NEAR(view->m_eye.z, view->m_pick.z, 1e-4);
         QCOMPARE(view->m_eye.y, eyeY);
     }
 
@@ -127,8 +116,8 @@ private slots:
         QVERIFY(RunUntil([&] { return view->m_bRotateFly == 0; }));
         QCOMPARE(view->m_nRotateStep, 101);
         QVERIFY_NEAR(ToQt(view->m_pick), pick);
-        QVERIFY(qAbs(view->m_eye.x - pick.x()) < 1e-4);
-        QVERIFY(qAbs(view->m_eye.z - pick.z()) < 1e-4);
+        QCOMPARE_NEAR(view->m_eye.x, pick.x(), 1e-4);
+        QCOMPARE_NEAR(view->m_eye.z, pick.z(), 1e-4);
     }
 
     void pickOnTheBackgroundKeepsThePreviousPick() {
@@ -147,8 +136,8 @@ private slots:
             ResetRotation();
             Rotate({60, 350}, background);
             QVERIFY_NEAR(ToQt(view->m_pick), pick);
-            QVERIFY(qAbs(view->m_eye.x - pick.x()) < 1e-4);
-            QVERIFY(qAbs(view->m_eye.z - pick.z()) < 1e-4);
+            QCOMPARE_NEAR(view->m_eye.x, pick.x(), 1e-4);
+            QCOMPARE_NEAR(view->m_eye.z, pick.z(), 1e-4);
         }
     }
 
@@ -174,9 +163,9 @@ private slots:
         QCOMPARE(view->m_dFovy, fovy);
         QCOMPARE(view->m_bHoldFrame, 1);
         QVERIFY(view->Surface()->RepaintPending());
-        const int record = Record();
+        const int record = CurrentRecordNumber();
         QVERIFY(RunFrames(1));
-        QCOMPARE(Record(), record);
+        QCOMPARE(CurrentRecordNumber(), record);
         QCOMPARE(view->m_bRunning, 0);
     }
 
@@ -189,7 +178,7 @@ private slots:
         Release(surface, {300, 200});
         QVERIFY(RunUntil([&] { return view->m_bZoomFly == 0; }));
         QVERIFY(Settle(view));
-        QVERIFY(qAbs(view->m_dFovy - 5) < 1e-12);
+        QCOMPARE_NEAR(view->m_dFovy, 5, 1e-12);
 
         frame->RouteCommand(cmd::kStart);
         const unsigned long frames0 = view->FramesDrawn();
@@ -203,10 +192,10 @@ private slots:
         QCOMPARE(ToQt(view->m_centerBase), QVector3D(0, 1, 0));
         QCOMPARE(ToQt(view->m_eye), eye);
         QCOMPARE(view->m_nZoomStep, 10);
-        const int record = Record();
+        const int record = CurrentRecordNumber();
         QVERIFY(Settle(view));
         QVERIFY(view->FramesDrawn() > frames0);
-        QCOMPARE(Record(), record);
+        QCOMPARE(CurrentRecordNumber(), record);
         QCOMPARE(view->m_bRunning, 0);
     }
 
@@ -217,18 +206,18 @@ private slots:
         QCOMPARE(view->m_bRunning, 0);
         QCOMPARE(CPinzetApp::Instance()->m_pAnimView, nullptr);
         QVERIFY(Settle(view));
-        const int record = Record();
+        const int record = CurrentRecordNumber();
 
         // Start while the rotation is armed: the next frame holds and stops again.
         frame->RouteCommand(cmd::kStart);
         QVERIFY(RunUntil([&] { return view->m_bRunning == 0; }));
-        QCOMPARE(Record(), record);
+        QCOMPARE(CurrentRecordNumber(), record);
 
         FillDepth(view, kSceneDepth);
         Click(surface, {300, 180});
         QVERIFY(RunUntil([&] { return view->m_bRotateFly == 0; }));
         QVERIFY(Settle(view));
-        QCOMPARE(Record(), record);
+        QCOMPARE(CurrentRecordNumber(), record);
         QCOMPARE(view->m_bRunning, 0);
         QCOMPARE(CPinzetApp::Instance()->m_pAnimView, nullptr);
     }

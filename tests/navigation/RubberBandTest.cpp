@@ -63,15 +63,10 @@ int WhiteUnderBand(const QImage& picture, QPoint anchor, QPoint corner) {
 
 }  // namespace
 
-class RubberBandTest : public QObject {
+class RubberBandTest : public NavigationFixture {
     Q_OBJECT
-    CMainFrame* frame = nullptr;
-    CPinzetView* view = nullptr;
-    QWindow* surface = nullptr;
 
 private slots:
-    void init() { QVERIFY(StartNavigationWindow(&frame, &view, &surface)); }
-    void cleanup() { CloseMainWindow(); }
 
     void bandIsXoredWhileDraggingAndSolidAtRelease() {
         const QImage picture = Grab(view);

@@ -27,11 +27,8 @@ const QVector3D kResetCentre(0, 1, 0);
 
 }  // namespace
 
-class ZoomTest : public QObject {
+class ZoomTest : public NavigationFixture {
     Q_OBJECT
-    CMainFrame* frame = nullptr;
-    CPinzetView* view = nullptr;
-    QWindow* surface = nullptr;
 
     void Drag(QPoint from, QPoint to) {
         Press(surface, from);
@@ -52,8 +49,6 @@ class ZoomTest : public QObject {
     }
 
 private slots:
-    void init() { QVERIFY(StartNavigationWindow(&frame, &view, &surface)); }
-    void cleanup() { CloseMainWindow(); }
 
     void dragZoomsToThePickedPointInTenRepaints() {
         const QVector3D eye = ToQt(view->m_eye);
@@ -85,7 +80,7 @@ private slots:
         QCOMPARE(FlyToEnd() + 1, 10L);
         QCOMPARE(view->m_nZoomStep, 10);
         QCOMPARE(view->m_bZoomFly, 0);
-        QVERIFY(qAbs(view->m_dFovy - 5) < 1e-12);
+        QCOMPARE_NEAR(view->m_dFovy, 5, 1e-12);
         QVERIFY_NEAR(ToQt(view->m_center), pick);
         QCOMPARE(ToQt(view->m_eye), eye);
         QCOMPARE(view->m_dFovyBase, view->m_dFovy);
@@ -135,7 +130,7 @@ private slots:
         const QVector3D pick = ExpectedPick(view, centre, kSceneDepth);
         Drag(from, to);
         QVERIFY(RunUntil([&] { return view->m_bZoomFly == 0; }));
-        QVERIFY2(qAbs(view->m_dFovy - fovy) < 1e-12, qPrintable(QString::number(view->m_dFovy)));
+        QCOMPARE_NEAR(view->m_dFovy, fovy, 1e-12);
         QVERIFY_NEAR(ToQt(view->m_center), pick);
     }
 
@@ -186,7 +181,7 @@ private slots:
         QCOMPARE(view->m_dFovy, 20 + (target - 20) / 10);
         QVERIFY_NEAR(ToQt(view->m_center), kResetCentre + (pick - kResetCentre) / 10);
         QCOMPARE(FlyToEnd() + 1, 10L);
-        QVERIFY(qAbs(view->m_dFovy - target) < 1e-12);
+        QCOMPARE_NEAR(view->m_dFovy, target, 1e-12);
         QVERIFY_NEAR(ToQt(view->m_center), pick);
     }
 
@@ -202,7 +197,7 @@ private slots:
         QCOMPARE(view->m_bZoomReset, 1);
         FlyToEnd();
         QCOMPARE(view->m_nZoomStep, 10);
-        QVERIFY(qAbs(view->m_dFovy - 5) < 1e-12);
+        QCOMPARE_NEAR(view->m_dFovy, 5, 1e-12);
         QVERIFY_NEAR(ToQt(view->m_center), pick);
         QCOMPARE(view->m_bZoomReset, 1);
 
@@ -221,9 +216,9 @@ private slots:
         QCOMPARE(ToQt(view->m_eye), eye);
         QCOMPARE(view->m_nZoomStep, 10);
         QVERIFY_NEAR(ToQt(view->m_pick), pick);
-        const int record = Record();
+        const int record = CurrentRecordNumber();
         QVERIFY(RunFrames(1));
-        QCOMPARE(Record(), record);
+        QCOMPARE(CurrentRecordNumber(), record);
     }
 
     void pickOnTheBackgroundKeepsThePreviousPick() {
@@ -260,17 +255,17 @@ private slots:
         frame->RouteCommand(cmd::kManualScaling);
         Drag(target - QPoint(30, 20), target + QPoint(30, 20));
         QVERIFY(RunUntil([&] { return view->m_bZoomFly == 0; }));
-        QVERIFY(qAbs(view->m_dFovy - 2) < 1e-12);
+        QCOMPARE_NEAR(view->m_dFovy, 2, 1e-12);
         QCOMPARE(ToQt(view->m_center), ToQt(view->m_pick));
 
         // The object's front face is the plane z = 0.5, within its square about its centre.
         const QVector3D pick = ToQt(view->m_pick);
         const QVector2D centre(g_simFrame.value[1] * 30.0f, -g_simFrame.value[2] * 30.0f);
         const float halfDiagonal = g_simFrame.value[18] * 30.0f / std::sqrt(2.0f);
-        QVERIFY2(qAbs(pick.z() - 0.5f) < 0.05f,
-                 Describe(pick, QVector3D(centre, 0.5f)).constData());
+        QCOMPARE_NEAR(pick.z(), 0.5f, 0.05f);
         QVERIFY2((pick.toVector2D() - centre).length() < halfDiagonal,
-                 Describe(pick, QVector3D(centre, 0.5f)).constData());
+                 qPrintable(Shown(pick) + QStringLiteral(", the face's centre ") +
+                            Shown(QVector3D(centre, 0.5f))));
 
         // A click on the white background keeps that pick.
         ResetZoom();
@@ -316,7 +311,7 @@ private slots:
         view->m_hRC->doneCurrent();
 
         QCOMPARE(IsPickDepth(depth), inside);
-        if (inside) QVERIFY(qAbs(depth - 0.25f) < 1e-6f);
+        if (inside) QCOMPARE_NEAR(depth, 0.25f, 1e-6f);
         QVERIFY_NEAR(QVector3D(float(X), float(Y), float(Z)),
                      ExpectedPick(view, QPointF(x, y), 0.25f));
     }
@@ -328,18 +323,18 @@ private slots:
         QCOMPARE(view->m_bRunning, 0);
         QCOMPARE(CPinzetApp::Instance()->m_pAnimView, nullptr);
         QVERIFY(Settle(view));
-        const int record = Record();
+        const int record = CurrentRecordNumber();
 
         // Start while the zoom is armed: the next frame holds and stops again.
         frame->RouteCommand(cmd::kStart);
         QVERIFY(RunUntil([&] { return view->m_bRunning == 0; }));
-        QCOMPARE(Record(), record);
+        QCOMPARE(CurrentRecordNumber(), record);
 
         FillDepth(view, kSceneDepth);
         Drag({100, 100}, {300, 200});
         QVERIFY(RunUntil([&] { return view->m_bZoomFly == 0; }));
         QVERIFY(Settle(view));
-        QCOMPARE(Record(), record);
+        QCOMPARE(CurrentRecordNumber(), record);
         QCOMPARE(view->m_bRunning, 0);
         QCOMPARE(CPinzetApp::Instance()->m_pAnimView, nullptr);
     }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -11,7 +12,6 @@
 #include <QtTest>
 #include <new>
 
-#include "PanelMemory.h"
 #include "PanelTestUtil.h"
 #include "X11Stacking.h"
 #include "panels/DialogControls.h"
@@ -21,6 +21,11 @@
 #include "panels/InformationTemplate.h"
 #include "playback/PlaybackState.h"
 #include "playback/SimFrame.h"
+#include "support/GuiTestSupport.h"
+#include "support/ImageArtefacts.h"
+#include "support/ModalGuard.h"
+
+using namespace testing_support;
 
 // Allocation failure on demand for the one object the panel command makes with nothrow new.
 namespace {
@@ -113,6 +118,7 @@ void EnergyDlgTest::init() {
 }
 
 void EnergyDlgTest::cleanup() {
+    ClearModalHandlers();
     m_parent.reset();
     FlushDeferredDeletes();
 }
@@ -479,7 +485,7 @@ void EnergyDlgTest::windowCreationFailureIsReported() {
     int buttons = 0;
     CEnergyDlg* slotDuringBox = nullptr;
     int openDuringBox = -1;
-    auto watch = WhenModal<QMessageBox>([&](QMessageBox* box) {
+    OnNextModalOf<QMessageBox>([&](QMessageBox* box) {
         text = box->text();
         title = box->windowTitle();
         buttons = box->buttons().size();
@@ -512,7 +518,7 @@ void EnergyDlgTest::objectCreationFailureIsReported() {
     Click(earlier, earlier->Button(idc::kCloseButton));
     QString text;
     CEnergyDlg* slotDuringBox = earlier;
-    auto watch = WhenModal<QMessageBox>([&](QMessageBox* box) {
+    OnNextModalOf<QMessageBox>([&](QMessageBox* box) {
         text = box->text();
         slotDuringBox = m_slot;
         box->button(QMessageBox::Ok)->click();
@@ -612,8 +618,8 @@ void EnergyDlgTest::panelIsDrawnInTheDialogFont() {
     }
     mark.end();
     if (!failures.isEmpty() || totalOtherDiff < 5 * std::max(1, totalDiff)) {
-        qWarning() << "saved" << SaveArtifact(image, "energy_dlg_actual")
-                   << SaveArtifact(marked, "energy_dlg_labels_marked");
+        qWarning() << "saved" << SaveArtefact(image, QStringLiteral("actual"))
+                   << SaveArtefact(marked, QStringLiteral("labels-marked"));
     }
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
     QVERIFY2(totalOtherDiff >= 5 * std::max(1, totalDiff),

@@ -6,10 +6,13 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "PanelMemory.h"
 #include "panels/EnergyDlg.h"
 #include "panels/InformationPanelOpen.h"
 #include "playback/SimFrame.h"
+#include "support/GuiTestSupport.h"
+#include "support/ProcessMemory.h"
+
+using namespace testing_support;
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <new>
 
-#include "PanelMemory.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"

@@ -6,12 +6,12 @@
 #include <QTest>
 #include <QWindow>
 
-#include "PanelMemory.h"
 #include "PanelTestUtil.h"
 #include "app/MainFrame.h"
 #include "panels/EnergyDlg.h"
 #include "panels/InformationTemplate.h"
 #include "support/GuiTestSupport.h"
+#include "support/ImageArtefacts.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;
@@ -155,10 +155,10 @@ private slots:
         QImage drawnDiff;
         const int drawnDiffering = DifferingOffTheEdges(panel, drawn, recorded, &drawnDiff);
         if (!screenSame || drawnDiffering != 0) {
-            qWarning() << "saved" << SaveArtifact(drawn, "panel_picture_drawn")
-                       << SaveArtifact(onScreen, "panel_picture_screen")
-                       << SaveArtifact(drawnDiff, "panel_picture_drawn_diff")
-                       << SaveArtifact(diff, "panel_picture_screen_diff");
+            qWarning() << "saved" << SaveArtefact(drawn, "panel_picture_drawn")
+                       << SaveArtefact(onScreen, "panel_picture_screen")
+                       << SaveArtefact(drawnDiff, "panel_picture_drawn_diff")
+                       << SaveArtefact(diff, "panel_picture_screen_diff");
         }
         QVERIFY2(!recorded.isNull(), "no recorded picture");
         QVERIFY2(drawnDiffering == 0,

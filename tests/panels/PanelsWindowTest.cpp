@@ -11,8 +11,6 @@
 #include <QTest>
 #include <QWindow>
 
-#include "PanelMemory.h"
-#include "PanelTestUtil.h"
 #include "X11Stacking.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
@@ -24,6 +22,10 @@
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
 #include "support/GuiTestSupport.h"
+#include "support/ImageArtefacts.h"
+#include "support/MainWindowFixture.h"
+#include "support/ModalGuard.h"
+#include "support/ProcessMemory.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;
@@ -32,16 +34,12 @@ namespace {
 
 // Record 1 is numbered; record 2 carries 2.0, -0.25 and 7.26 in values 0, 3 and 4; records 3
 // on are numbered again in value 0.
-QByteArray Records() {
-    QByteArray text = RecordLine({1.0f, 0.5f, 0.75f, 4.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f});
-    text += RecordLine({2.0f, -1.5f, 3.25f, -0.25f, 7.26f, 20.0f, -30.5f, 40.0f, 50.0f, 0, 0, 0, 0,
-                        0, 0, 0, 0, 0, 66.0f});
-    for (int k = 3; k <= 60; ++k) text += RecordLine({float(k), 0.1f * k, 0.2f * k, float(k)});
-    return text;
-}
-
-int Record() {
-    return static_cast<int>(g_simFrame.value[0]);
+SimRecordList Records() {
+    SimRecordList records = {{1.0f, 0.5f, 0.75f, 4.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f},
+                             {2.0f, -1.5f, 3.25f, -0.25f, 7.26f, 20.0f, -30.5f, 40.0f, 50.0f, 0, 0,
+                              0, 0, 0, 0, 0, 0, 0, 66.0f}};
+    for (int k = 3; k <= 60; ++k) records.push_back({float(k), 0.1f * k, 0.2f * k, float(k)});
+    return records;
 }
 
 // One frame now, as a repaint of the view runs it.
@@ -81,23 +79,12 @@ void UncoverView() {
 
 }  // namespace
 
-class PanelsWindowTest : public QObject {
+class PanelsWindowTest : public MainWindowFixture {
     Q_OBJECT
-    CMainFrame* frame = nullptr;
-    CPinzetView* view = nullptr;
+public:
+    PanelsWindowTest() : MainWindowFixture(Records()) {}
 
 private slots:
-    void init() {
-        g_playback = {};
-        WriteSimFile(Records());
-        frame = StartMainWindow();
-        QVERIFY(frame);
-        view = View();
-    }
-    void cleanup() {
-        CloseMainWindow();
-        FlushDeferredDeletes();
-    }
 
     void startUpOpensAnEmptyPanelAtTheTopLeftWithPlaybackStopped();
     void theNextFrameFillsTheFields();
@@ -115,7 +102,7 @@ private slots:
 };
 
 void PanelsWindowTest::startUpOpensAnEmptyPanelAtTheTopLeftWithPlaybackStopped() {
-    QCOMPARE(Record(), 1);
+    QCOMPARE(CurrentRecordNumber(), 1);
     QCOMPARE(view->m_bRunning, 0);
     QCOMPARE(CPinzetApp::Instance()->m_pAnimView, nullptr);
     CEnergyDlg* panel = view->m_pInfoDlg;
@@ -148,7 +135,7 @@ void PanelsWindowTest::startUpOpensAnEmptyPanelAtTheTopLeftWithPlaybackStopped()
 void PanelsWindowTest::theNextFrameFillsTheFields() {
     CEnergyDlg* panel = view->m_pInfoDlg;
     QVERIFY(PaintOneFrame());
-    QCOMPARE(Record(), 2);
+    QCOMPARE(CurrentRecordNumber(), 2);
     const struct {
         int id;
         const char* text;
@@ -175,17 +162,18 @@ void PanelsWindowTest::theNextFrameFillsTheFields() {
         QCOMPARE(TextOf(panel, idc::kDesiredYobj), QStringLiteral("Non"));
         QVERIFY(PaintOneFrame());
     }
-    QCOMPARE(TextOf(panel, idc::kTime), QString::fromStdString(FormatFixed(Record(), 4, 3)));
+    QCOMPARE(TextOf(panel, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
 }
 
 void PanelsWindowTest::typedTextIsOverwrittenByTheNextRefreshButInTheEnergyFields() {
     CEnergyDlg* panel = view->m_pInfoDlg;
     QVERIFY(PaintOneFrame());
-    const int record = Record();
+    const int record = CurrentRecordNumber();
     const long frames = PaintedFrames();
     for (int id : InformationExchangeOrder()) QTest::keyClicks(panel->Field(id), "x9");
     // Typing changes nothing else.
-    QCOMPARE(Record(), record);
+    QCOMPARE(CurrentRecordNumber(), record);
     QCOMPARE(PaintedFrames(), frames);
     QCOMPARE(view->m_bRunning, 0);
     QCOMPARE(g_playback.stopRequested, 0);
@@ -199,7 +187,8 @@ void PanelsWindowTest::typedTextIsOverwrittenByTheNextRefreshButInTheEnergyField
         else
             QVERIFY2(!text.contains("x9"), qPrintable(QString::number(id)));
     }
-    QCOMPARE(TextOf(panel, idc::kTime), QString::fromStdString(FormatFixed(Record(), 4, 3)));
+    QCOMPARE(TextOf(panel, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
 }
 
 void PanelsWindowTest::stopHoldsTheNextFrameAndStopsPlayback() {
@@ -209,20 +198,20 @@ void PanelsWindowTest::stopHoldsTheNextFrameAndStopsPlayback() {
     QVERIFY(view->m_bRunning);
     Click(panel, idc::kStopButton);
     QCOMPARE(g_playback.stopRequested, 1);
-    const int atClick = Record();
+    const int atClick = CurrentRecordNumber();
     QVERIFY(RunFrames(1));
-    QCOMPARE(Record(), atClick);    // the next frame holds ...
-    QCOMPARE(view->m_bRunning, 0);  // ... and stops playback
+    QCOMPARE(CurrentRecordNumber(), atClick);  // the next frame holds ...
+    QCOMPARE(view->m_bRunning, 0);             // ... and stops playback
     QCOMPARE(CPinzetApp::Instance()->m_pAnimView, nullptr);
     QCOMPARE(TextOf(panel, idc::kTime), QString::fromStdString(FormatFixed(atClick, 4, 3)));
     QVERIFY(PaintOneFrame());
-    QCOMPARE(Record(), atClick);
+    QCOMPARE(CurrentRecordNumber(), atClick);
 
     frame->RouteCommand(cmd::kStart);
     QCOMPARE(g_playback.stopRequested, 0);
     QVERIFY(RunFrames(1));
     frame->RouteCommand(cmd::kStop);
-    QVERIFY(Record() > atClick);
+    QVERIFY(CurrentRecordNumber() > atClick);
 }
 
 void PanelsWindowTest::closeEndsTheRefreshAndTheCommandOpensANewPanel() {
@@ -232,10 +221,10 @@ void PanelsWindowTest::closeEndsTheRefreshAndTheCommandOpensANewPanel() {
     QCOMPARE(first->m_bOpen, 0);
     QVERIFY(VisiblePanels().isEmpty());
     // Frames go on and draw as before, only without the panel.
-    const int record = Record();
+    const int record = CurrentRecordNumber();
     QVERIFY(PaintOneFrame());
     QVERIFY(PaintOneFrame());
-    QCOMPARE(Record(), record + 2);
+    QCOMPARE(CurrentRecordNumber(), record + 2);
     QCOMPARE(view->m_pInfoDlg, first.data());
 
     frame->RouteCommand(cmd::kStart);
@@ -252,7 +241,8 @@ void PanelsWindowTest::closeEndsTheRefreshAndTheCommandOpensANewPanel() {
     QVERIFY(first.isNull());  // closed and no longer pointed to: released
 
     QVERIFY(PaintOneFrame());
-    QCOMPARE(TextOf(second, idc::kTime), QString::fromStdString(FormatFixed(Record(), 4, 3)));
+    QCOMPARE(TextOf(second, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
 }
 
 void PanelsWindowTest::aSecondPanelLeavesTwoOnlyTheNewOneRefreshed() {
@@ -266,7 +256,8 @@ void PanelsWindowTest::aSecondPanelLeavesTwoOnlyTheNewOneRefreshed() {
 
     QVERIFY(PaintOneFrame());
     QVERIFY(PaintOneFrame());
-    QCOMPARE(TextOf(second, idc::kTime), QString::fromStdString(FormatFixed(Record(), 4, 3)));
+    QCOMPARE(TextOf(second, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
     QCOMPARE(TextOf(first, idc::kTime), firstTime);  // keeps its last texts
 
     // Closing the new one leaves the old one on screen, working.
@@ -305,16 +296,10 @@ void PanelsWindowTest::panelOnScreenShowsItsTextAboveTheScene() {
             .convertToFormat(QImage::Format_RGB32);
     const QImage drawn = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage shown = screen.copy(panel->geometry());
-    QImage diff;
-    const int differing = DifferingPixels(shown, drawn, &diff);
     // The text cursor of a field may blink between the two pictures; nothing else may differ.
-    const bool same = differing <= 40;
-    if (!same) {
-        qWarning() << "saved" << SaveArtifact(screen, "panels_window_screen")
-                   << SaveArtifact(drawn, "panels_window_panel")
-                   << SaveArtifact(diff, "panels_window_diff");
-    }
-    QVERIFY2(same, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    const QString mismatch = ImageMismatch(shown, drawn, 40, QStringLiteral("panel"));
+    if (!mismatch.isEmpty()) SaveArtefact(screen, QStringLiteral("screen"));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     // Beside the panel the screen shows the scene as the GL window itself holds it.
     const QImage scene = testing_support::GrabWindow(view->Surface());
     const QPoint beside(view->width() - 5, view->height() - 5);
@@ -345,11 +330,12 @@ void PanelsWindowTest::anUncoveredPanelShowsTheTextsOfTheLastFrame() {
         },
         3000);
     if (!same) {
-        qWarning() << "saved" << SaveArtifact(shown, "uncovered_panel_screen")
-                   << SaveArtifact(drawn, "uncovered_panel_drawn");
+        qWarning() << "saved" << SaveArtefact(shown, "uncovered_panel_screen")
+                   << SaveArtefact(drawn, "uncovered_panel_drawn");
     }
     QVERIFY2(same, "the uncovered panel shows older texts than the last frame wrote");
-    QCOMPARE(TextOf(panel, idc::kTime), QString::fromStdString(FormatFixed(Record(), 4, 3)));
+    QCOMPARE(TextOf(panel, idc::kTime),
+             QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
     Q_UNUSED(time);
 }
 
@@ -359,7 +345,7 @@ void PanelsWindowTest::aFieldHoldsTheShownTextOncePlaybackStops() {
     QVERIFY(RunFrames(3));
     frame->RouteCommand(cmd::kStop);
     // Read through the field itself, not through the panel.
-    QCOMPARE(time->text(), QString::fromStdString(FormatFixed(Record(), 4, 3)));
+    QCOMPARE(time->text(), QString::fromStdString(FormatFixed(CurrentRecordNumber(), 4, 3)));
 }
 
 void PanelsWindowTest::aFrameHasItsNewTextsOnScreenWhenItReturns() {
@@ -375,11 +361,11 @@ void PanelsWindowTest::aFrameHasItsNewTextsOnScreenWhenItReturns() {
             .convertToFormat(QImage::Format_RGB32);
     };
     const QImage before = grabField();
-    const int record = Record();
+    const int record = CurrentRecordNumber();
 
     // One frame painted right here, no event handled after it.
     view->RedrawNow();
-    QCOMPARE(Record(), record + 1);
+    QCOMPARE(CurrentRecordNumber(), record + 1);
     const QImage after = grabField();
     const QImage drawn = time->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY2(DifferingPixels(before, after) > 20, "the screen still shows the old time");
@@ -401,20 +387,20 @@ void PanelsWindowTest::speedStopsPlaybackAndHoldsRepaintsWhileTheSheetIsUp() {
         long framesBefore = 0, framesAfter = 0;
         QString refreshed;
     } seen;
-    auto watch = WhenModal<CPropSheet>([&](CPropSheet* sheet) {
+    OnNextModalOf<CPropSheet>([&](CPropSheet* sheet) {
         seen.title = sheet->windowTitle();
         seen.tab = sheet->TabControl()->tabText(0);
         seen.buttons = int(sheet->ButtonBox()->buttons().size());
         seen.apply = sheet->ButtonBox()->button(QDialogButtonBox::Apply) != nullptr;
         seen.running = view->m_bRunning;
         seen.speedPanelOpen = g_playback.speedPanelOpen;
-        seen.recordBefore = Record();
+        seen.recordBefore = CurrentRecordNumber();
         seen.framesBefore = PaintedFrames();
         QTest::keyClicks(panel->Field(idc::kLeftDesiredAngle1), "typed");
         UncoverView();
         RunUntil([&] { return PaintedFrames() > seen.framesBefore; }, 5000);
         seen.framesAfter = PaintedFrames();
-        seen.recordAfter = Record();
+        seen.recordAfter = CurrentRecordNumber();
         seen.refreshed = TextOf(panel, idc::kLeftDesiredAngle1);
         sheet->ButtonBox()->button(QDialogButtonBox::Ok)->click();
     });
@@ -441,17 +427,16 @@ void PanelsWindowTest::speedStopsPlaybackAndHoldsRepaintsWhileTheSheetIsUp() {
 
 void PanelsWindowTest::speedSheetStepsAndCancel() {
     // One right arrow from 0 gives 20; OK stores it.
-    auto right = WhenModal<CPropSheet>([&](CPropSheet* sheet) {
+    OnNextModalOf<CPropSheet>([&](CPropSheet* sheet) {
         QTest::keyClick(sheet->m_propSpeed.m_sliderSpeed, Qt::Key_Right);
         sheet->ButtonBox()->button(QDialogButtonBox::Ok)->click();
     });
     frame->RouteCommand(cmd::kSpeed);
     QCOMPARE(g_playback.frameDelayMs, 20);
-    right.reset();
 
     // One Page Down from 0 gives 5, but Cancel keeps the 20.
     int position = -1;
-    auto cancel = WhenModal<CPropSheet>([&](CPropSheet* sheet) {
+    OnNextModalOf<CPropSheet>([&](CPropSheet* sheet) {
         QTest::keyClick(sheet->m_propSpeed.m_sliderSpeed, Qt::Key_PageDown);
         position = sheet->m_propSpeed.m_nSliderPos;
         sheet->ButtonBox()->button(QDialogButtonBox::Cancel)->click();

@@ -9,6 +9,7 @@
 #include "panels/GlyphTiles.h"
 #include "panels/ValueField.h"
 #include "support/GuiTestSupport.h"
+#include "support/ImageArtefacts.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ private slots:
             const QImage drawn = Picture(own);
             const QImage edited = Picture(editor);
             if (drawn != edited) {
-                qWarning() << "saved" << SaveArtifact(drawn, "value_field_own")
-                           << SaveArtifact(edited, "value_field_editor");
+                qWarning() << "saved" << testing_support::SaveArtefact(drawn, "value_field_own")
+                           << testing_support::SaveArtefact(edited, "value_field_editor");
             }
             QVERIFY2(drawn == edited, text);
             QCOMPARE(own->WriteText(text), ValueField::Write::kUnchanged);
@@ -115,8 +116,9 @@ private slots:
                 if (!field->ComposeOwnPicture(put, tiles)) continue;  // drawn instead
                 ++composed;
                 if (put != drawn) {
-                    qWarning() << "saved" << SaveArtifact(put, "value_field_composed")
-                               << SaveArtifact(drawn, "value_field_drawn");
+                    qWarning() << "saved"
+                               << testing_support::SaveArtefact(put, "value_field_composed")
+                               << testing_support::SaveArtefact(drawn, "value_field_drawn");
                 }
                 QVERIFY2(put == drawn, text);
             }

@@ -12,6 +12,7 @@
 #include "playback/PlaybackState.h"
 #include "res/CommandIds.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;
@@ -35,21 +36,12 @@ private:
 };
 }  // namespace
 
-class PacingAndInputTest : public QObject {
+class PacingAndInputTest : public MainWindowFixture {
     Q_OBJECT
-    CMainFrame* frame = nullptr;
-    CPinzetView* view = nullptr;
+public:
+    PacingAndInputTest() : MainWindowFixture(CountingRecords(2000)) {}
 
 private slots:
-    void init() {
-        QByteArray records;
-        for (int k = 1; k <= 2000; ++k) records += RecordLine({float(k)});
-        WriteSimFile(records);
-        frame = StartMainWindow();
-        QVERIFY(frame);
-        view = View();
-    }
-    void cleanup() { CloseMainWindow(); }
 
     void aPauseOfOneHundredMillisecondsGivesAtMostTenFramesASecond() {
         g_playback.frameDelayMs = 100;

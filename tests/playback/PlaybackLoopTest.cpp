@@ -13,19 +13,17 @@
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;
 
 namespace {
 // Records numbered 1..n in value 0.
-QByteArray NumberedRecords(int n) {
-    QByteArray text;
-    for (int k = 1; k <= n; ++k) text += RecordLine({float(k), 0.1f * k, 0.2f * k, float(k)});
-    return text;
-}
-int Record() {
-    return static_cast<int>(g_simFrame.value[0]);
+SimRecordList NumberedRecords(int n) {
+    SimRecordList records;
+    for (int k = 1; k <= n; ++k) records.push_back({float(k), 0.1f * k, 0.2f * k, float(k)});
+    return records;
 }
 CPinzetApp* App() {
     return CPinzetApp::Instance();
@@ -35,25 +33,18 @@ bool PumpMatchesRunning() {
 }
 }  // namespace
 
-class PlaybackLoopTest : public QObject {
+class PlaybackLoopTest : public MainWindowFixture {
     Q_OBJECT
-    CMainFrame* frame = nullptr;
-    CPinzetView* view = nullptr;
+public:
+    PlaybackLoopTest() : MainWindowFixture(NumberedRecords(40)) {}
 
 private slots:
-    void init() {
-        WriteSimFile(NumberedRecords(40));
-        frame = StartMainWindow();
-        QVERIFY(frame);
-        view = View();
-    }
-    void cleanup() { CloseMainWindow(); }
 
     void firstPaintReadsRecordOneAndLeavesPlaybackStopped() {
         QCOMPARE(view->m_bFirstFrame, 0);
         QCOMPARE(view->m_bRunning, 0);
         QCOMPARE(App()->m_pAnimView, nullptr);
-        QCOMPARE(Record(), 1);
+        QCOMPARE(CurrentRecordNumber(), 1);
         QCOMPARE(g_simFrame.value[3], 1.0f);
         frame->UpdateCommandStates();
         QVERIFY(frame->Action(cmd::kStop)->isChecked());
@@ -61,7 +52,7 @@ private slots:
     }
 
     void startAdvancesOneRecordPerIdleFrame() {
-        const int record0 = Record();
+        const int record0 = CurrentRecordNumber();
         const long frames0 = PaintedFrames();
         frame->RouteCommand(cmd::kStart);
         QVERIFY(view->m_bRunning);
@@ -69,7 +60,7 @@ private slots:
         QVERIFY(frame->Action(cmd::kStart)->isChecked());
         QVERIFY(RunFrames(10));
         frame->RouteCommand(cmd::kStop);
-        QCOMPARE(long(Record() - record0), PaintedFrames() - frames0);
+        QCOMPARE(long(CurrentRecordNumber() - record0), PaintedFrames() - frames0);
         QVERIFY(PaintedFrames() - frames0 >= 10);
         QVERIFY(frame->Action(cmd::kStop)->isChecked());
     }
@@ -79,12 +70,12 @@ private slots:
         QVERIFY(RunFrames(3));
         frame->RouteCommand(cmd::kStop);
         QCOMPARE(App()->m_pAnimView, nullptr);
-        const int stopped = Record();
+        const int stopped = CurrentRecordNumber();
         const long frames = PaintedFrames();
         QVERIFY2(!RunUntil([&] { return PaintedFrames() > frames; }, 300), "the pump is off");
         view->Invalidate();
         QVERIFY(RunUntil([&] { return PaintedFrames() == frames + 1; }));
-        QCOMPARE(Record(), stopped + 1);
+        QCOMPARE(CurrentRecordNumber(), stopped + 1);
         QCOMPARE(view->m_bRunning, 0);
     }
 
@@ -93,9 +84,9 @@ private slots:
         QVERIFY(RunFrames(3));
         view->OnSize(640, 400);
         QCOMPARE(view->m_bHoldFrame, 1);
-        const int held = Record();
+        const int held = CurrentRecordNumber();
         QVERIFY(RunUntil([&] { return view->m_bRunning == 0; }));
-        QCOMPARE(Record(), held);
+        QCOMPARE(CurrentRecordNumber(), held);
         QCOMPARE(view->m_bHoldFrame, 0);
         QVERIFY(PumpMatchesRunning());
 
@@ -111,25 +102,22 @@ private slots:
     void restartMakesTheNextReadReturnRecordOne() {
         frame->RouteCommand(cmd::kStart);
         QVERIFY(RunFrames(6));
-        QVERIFY(Record() > 3);
+        QVERIFY(CurrentRecordNumber() > 3);
         frame->RouteCommand(cmd::kRestart);
         QVERIFY(view->m_bRunning);
         QCOMPARE(g_playback.stopRequested, 0);
         frame->RouteCommand(cmd::kStop);
         const long frames = PaintedFrames();
         QVERIFY(RunUntil([&] { return PaintedFrames() > frames; }));
-        QCOMPARE(Record(), 1);
+        QCOMPARE(CurrentRecordNumber(), 1);
         QCOMPARE(view->m_bFirstFrame, 0);
     }
 
     void pastTheLastRecordTheLastStaysAndThePumpRuns() {
-        CloseMainWindow();
-        WriteSimFile(NumberedRecords(5));
-        frame = StartMainWindow();
-        view = View();
+        Restart(NumberedRecords(5));
         frame->RouteCommand(cmd::kStart);
         QVERIFY(RunFrames(30));
-        QCOMPARE(Record(), 5);
+        QCOMPARE(CurrentRecordNumber(), 5);
         QCOMPARE(g_simFrame.value[3], 5.0f);
         QVERIFY(view->m_bRunning);
         QVERIFY2(RunFrames(5), "the pump keeps repainting at the end of the file");
@@ -154,14 +142,14 @@ private slots:
         QVERIFY(RunFrames(2));
         g_playback.stopRequested = 1;
         QVERIFY(RunUntil([&] { return view->m_bRunning == 0; }));
-        const int held = Record();
+        const int held = CurrentRecordNumber();
         view->Invalidate();
         QVERIFY(RunFrames(1));
-        QCOMPARE(Record(), held);
+        QCOMPARE(CurrentRecordNumber(), held);
         frame->RouteCommand(cmd::kStart);
         QCOMPARE(g_playback.stopRequested, 0);
         QVERIFY(RunFrames(1));
-        QVERIFY(Record() > held);
+        QVERIFY(CurrentRecordNumber() > held);
     }
 
     void aDestroyedViewIsNeverRepainted() {
@@ -171,10 +159,7 @@ private slots:
         QCOMPARE(App()->m_pAnimView, nullptr);
         QVERIFY(!App()->OnIdle(0));
         RunUntil([] { return false; }, 200);  // the loop idles without touching the old view
-        WriteSimFile(NumberedRecords(40));
-        frame = StartMainWindow();
-        QVERIFY(frame);
-        view = View();
+        Start(NumberedRecords(40));
     }
 
     void playbackWaitsWhileAModalDialogRuns() {

@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "AppChecks.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
+#include "support/AppChecks.h"
 #include "support/GuiTestSupport.h"
 #include "view/PinzetView.h"
 
@@ -176,10 +176,6 @@ bool Repaint() {
     return RunFrames(1);
 }
 
-int Record() {
-    return static_cast<int>(g_simFrame.value[0]);
-}
-
 }  // namespace
 
 class HostileDataAppTest : public QObject {
@@ -296,7 +292,7 @@ private slots:
         QVERIFY(frame);
         view = View();
         Play(20);
-        QVERIFY(Record() > 1);
+        QVERIFY(CurrentRecordNumber() > 1);
 
         c.change(original);
         frame->RouteCommand(cmd::kStart);

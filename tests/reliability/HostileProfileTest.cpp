@@ -13,12 +13,12 @@
 #include <QSettings>
 #include <QTest>
 
-#include "../app/AppTestSupport.h"
-#include "AppChecks.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "app/RecentFileList.h"
 #include "res/CommandIds.h"
+#include "support/AppChecks.h"
+#include "support/AppTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "view/PinzetView.h"
 

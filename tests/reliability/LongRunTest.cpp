@@ -17,15 +17,15 @@
 #include <QWindow>
 #include <functional>
 
-#include "../panels/PanelMemory.h"
-#include "AppChecks.h"
 #include "RunScale.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
 #include "platform/GLSurfaceWindow.h"
 #include "res/CommandIds.h"
+#include "support/AppChecks.h"
 #include "support/GuiTestSupport.h"
+#include "support/ProcessMemory.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;
@@ -183,8 +183,7 @@ private:
 
 private slots:
     void initTestCase() {
-        QFile::remove(QStringLiteral("gl.dat"));
-        QVERIFY(QFile::copy(QStringLiteral(TACTILO_SAMPLE_DATA), QStringLiteral("gl.dat")));
+        WriteSimFile(SampleSimFile());
         frame = StartMainWindow();
         QVERIFY(frame);
         view = View();

@@ -20,14 +20,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "../app/AppTestSupport.h"
-#include "AppChecks.h"
-#include "WatchdogAndStderr.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
+#include "support/AppChecks.h"
+#include "support/AppTestSupport.h"
 #include "support/GuiTestSupport.h"
+#include "support/WatchdogAndStderr.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;

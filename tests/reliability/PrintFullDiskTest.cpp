@@ -17,12 +17,12 @@
 #include <cstring>
 #include <optional>
 
-#include "../app/AppTestSupport.h"
-#include "WatchdogAndStderr.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "res/CommandIds.h"
+#include "support/AppTestSupport.h"
 #include "support/GuiTestSupport.h"
+#include "support/WatchdogAndStderr.h"
 
 using namespace testing_support;
 using namespace app_test;

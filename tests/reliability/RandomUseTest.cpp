@@ -18,7 +18,6 @@
 #include <deque>
 #include <random>
 
-#include "AppChecks.h"
 #include "RunScale.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
@@ -26,6 +25,7 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/PlaybackState.h"
 #include "res/CommandIds.h"
+#include "support/AppChecks.h"
 #include "support/GuiTestSupport.h"
 #include "view/PinzetView.h"
 
@@ -286,8 +286,7 @@ private slots:
     void randomStepsKeepTheProgramAliveAndConsistent() {
         QFETCH(quint64, seed);
         const long steps = EnvCount("TACTILO_RANDOM_STEPS", 2000);
-        QFile::remove(QStringLiteral("gl.dat"));
-        QVERIFY(QFile::copy(QStringLiteral(TACTILO_SAMPLE_DATA), QStringLiteral("gl.dat")));
+        WriteSimFile(SampleSimFile());
         CMainFrame* frame = StartMainWindow();
         QVERIFY(frame);
         RandomUse use(seed, frame);

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "GLRecorder.h"
-#include "PanelTextOracle.h"
 #include "panels/InformationTexts.h"
 #include "playback/SimFrame.h"
 #include "scene/Scene.h"
+#include "support/PanelTextOracle.h"
 
 namespace reliability {
 namespace {

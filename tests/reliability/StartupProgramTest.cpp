@@ -93,7 +93,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QProcessEnvironment::systemEnvironment().contains("DISPLAY"))
-            << "run the tests on a display (scripts/test.sh)";
+            << "run the tests with ctest: it gives this test a display";
     }
     QString Path(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;

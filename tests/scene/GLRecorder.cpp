@@ -30,11 +30,6 @@ Vec3 Mat4::TransformPoint(const Vec3& p) const {
             (m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]) / w};
 }
 
-Vec3 Mat4::TransformDirection(const Vec3& d) const {
-    return {m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
-            m[2] * d.x + m[6] * d.y + m[10] * d.z};
-}
-
 // The matrix glRotate multiplies on: the axis is normalised first.
 Mat4 Rotation(double degrees, double x, double y, double z) {
     const double len = std::sqrt(x * x + y * y + z * z);

@@ -21,7 +21,6 @@ struct Mat4 {
     static Mat4 Identity();
     Mat4 operator*(const Mat4& rhs) const;
     Vec3 TransformPoint(const Vec3& p) const;
-    Vec3 TransformDirection(const Vec3& d) const;
     bool operator==(const Mat4&) const = default;
 };
 

@@ -3,8 +3,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
 #include <QWidget>
 #include <cmath>
@@ -13,6 +11,8 @@
 #include "platform/GLSurfaceWindow.h"
 #include "scene/Scene.h"
 #include "support/GuiTestSupport.h"
+#include "support/ImageArtefacts.h"
+#include "support/MainWindowFixture.h"
 #include "tools/HandKinematics.h"
 #include "view/PinzetView.h"
 
@@ -47,10 +47,12 @@ bool IsWhite(QRgb c) {
 
 }  // namespace
 
-class SceneRenderTest : public QObject {
+class SceneRenderTest : public MainWindowFixture {
     Q_OBJECT
-    CPinzetView* view = nullptr;
+public:
+    SceneRenderTest() : MainWindowFixture(SampleSimFile()) {}
 
+private:
     // Where a point of the view-transform frame lands in the window, by the matrices the
     // last frame left in the view's context.
     ScreenPoint Project(double x, double y, double z, int imageHeight) {
@@ -91,8 +93,7 @@ class SceneRenderTest : public QObject {
         QVERIFY2(!UnderAPanel(p), qPrintable(QString("%1 is under a panel").arg(what)));
         const QRgb c = image.pixel(p.x, p.y);
         if (!looksRight(c)) {
-            const QString saved = QDir::temp().filePath("tactilo_scene_render_test.png");
-            image.save(saved);
+            const QString saved = SaveArtefact(image, QStringLiteral("window"));
             QFAIL(qPrintable(QString("%1 at (%2, %3) is %4; picture saved as %5")
                                  .arg(what)
                                  .arg(p.x)
@@ -103,13 +104,6 @@ class SceneRenderTest : public QObject {
     }
 
 private slots:
-    void init() {
-        QFile::remove("gl.dat");
-        QVERIFY(QFile::copy(TACTILO_SAMPLE_DATA, "gl.dat"));
-        QVERIFY(StartMainWindow());
-        view = View();
-    }
-    void cleanup() { CloseMainWindow(); }
 
     void firstRecordShowsTheHandAndTheObjectLitOnWhite() {
         // Redraw the first record (a held frame reads nothing) and look at what is shown.

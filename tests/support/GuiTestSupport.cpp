@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,9 +14,13 @@
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "platform/Display.h"
+#include "platform/GLSurfaceWindow.h"
 #include "playback/PlaybackState.h"
 #include "playback/SimFrame.h"
 #include "view/PinzetView.h"
+
+// Xlib last: its macros clash with Qt's headers.
+#include <X11/Xlib.h>
 
 namespace testing_support {
 
@@ -30,6 +35,10 @@ void RemoveSimFile() {
 }
 
 QByteArray RecordLine(std::initializer_list<float> values) {
+    return RecordLine(SimRecord(values));
+}
+
+QByteArray RecordLine(const SimRecord& values) {
     QByteArray line;
     int i = 0;
     for (float v : values) {
@@ -38,6 +47,28 @@ QByteArray RecordLine(std::initializer_list<float> values) {
     }
     for (; i < kSimFrameValueCount; ++i) line += " 0";
     return line + '\n';
+}
+
+QByteArray SimFileText(const SimRecordList& records) {
+    QByteArray text;
+    for (const SimRecord& record : records) text += RecordLine(record);
+    return text;
+}
+
+SimRecordList CountingRecords(int n) {
+    SimRecordList records;
+    for (int k = 1; k <= n; ++k) records.push_back({float(k)});
+    return records;
+}
+
+QByteArray SampleSimFile() {
+    QFile f(QStringLiteral(TACTILO_SAMPLE_DATA));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", TACTILO_SAMPLE_DATA);
+    return f.readAll();
+}
+
+int CurrentRecordNumber() {
+    return static_cast<int>(g_simFrame.value[0]);
 }
 
 CMainFrame* StartMainWindow() {
@@ -93,6 +124,32 @@ long PaintedFrames() {
 QImage GrabWindow(QWindow* window) {
     QScreen* screen = window->screen();
     return screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void FlushDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+bool SettleView(CPinzetView* view) {
+    // The wait ends on a pass of the event loop that may itself take a late expose and ask for a
+    // repaint again, and the window system may still be sending one; painted later, it would be
+    // a frame the test did not ask for (and overwrite a depth buffer the test filled). So: a
+    // round trip to the X server, its events handled, and no repaint pending when this
+    // returns, twice over.
+    int quietRounds = 0;
+    for (int round = 0; round < 100 && quietRounds < 2; ++round) {
+        SyncWithWindowSystem();
+        if (!RunUntil([view] { return !view->Surface()->RepaintPending(); })) return false;
+        quietRounds = view->Surface()->RepaintPending() ? 0 : quietRounds + 1;
+    }
+    return quietRounds >= 2;
+}
+
+void SyncWithWindowSystem() {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        XSync(x11->display(), False);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace testing_support

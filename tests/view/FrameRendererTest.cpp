@@ -2,8 +2,6 @@
 // start-up size and after a resize (which places the lights under the camera of that moment).
 #include <GL/gl.h>
 
-#include <QDir>
-#include <QFile>
 #include <QOpenGLContext>
 #include <QTest>
 #include <QWindow>
@@ -13,6 +11,8 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
 #include "support/GuiTestSupport.h"
+#include "support/ImageArtefacts.h"
+#include "support/MainWindowFixture.h"
 #include "view/FrameRenderer.h"
 #include "view/PinzetView.h"
 
@@ -42,31 +42,14 @@ QImage RenderAlone(const QSurfaceFormat& format, const SimFrame& record, const C
     return image.mirrored().convertToFormat(QImage::Format_RGB32);
 }
 
-int DifferingPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return a.width() * a.height() + 1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if ((a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff)) {
-                ++n;
-            }
-    return n;
-}
-
-// Saves both pictures beside the test's working directory's parent when they differ.
-void KeepForInspection(const QImage& shown, const QImage& drawn, const QString& name) {
-    const QString dir = QDir::temp().absoluteFilePath(QStringLiteral("tactilo-artefacts"));
-    QDir().mkpath(dir);
-    shown.save(dir + "/" + name + "-view.png");
-    drawn.save(dir + "/" + name + "-renderer.png");
-    qWarning("pictures kept in %s", qPrintable(dir));
-}
 }  // namespace
 
-class FrameRendererTest : public QObject {
+class FrameRendererTest : public MainWindowFixture {
     Q_OBJECT
-    CPinzetView* view = nullptr;
+public:
+    FrameRendererTest() : MainWindowFixture(SampleSimFile()) {}
 
+private:
     // The view's picture with the Information panel out of the way.
     QImage Shown() {
         if (view->m_pInfoDlg && view->m_pInfoDlg->m_bOpen) {
@@ -84,27 +67,19 @@ class FrameRendererTest : public QObject {
         const QImage drawn = RenderAlone(view->m_hRC->format(), g_simFrame, view->Camera(),
                                          lightsUnder, shown.size());
         QVERIFY(!drawn.isNull());
-        const int differing = DifferingPixels(shown, drawn);
-        if (differing != 0) KeepForInspection(shown, drawn, name);
-        QVERIFY2(differing == 0, qPrintable(QString("%1 of %2x%3 pixels differ")
-                                                .arg(differing)
-                                                .arg(shown.width())
-                                                .arg(shown.height())));
+        // The view is actual, the renderer alone expected.
+        QVERIFY_IMAGES_MATCH(shown, drawn, 0, name, PixelMatch::ExactColour);
     }
 
 private slots:
     void init() {
-        QFile::remove(QStringLiteral("gl.dat"));
-        QVERIFY(QFile::copy(QStringLiteral(TACTILO_SAMPLE_DATA), QStringLiteral("gl.dat")));
-        QVERIFY(StartMainWindow());
-        view = View();
+        MainWindowFixture::init();
+        if (QTest::currentTestFailed()) return;
         // Somewhere into the run, where the fingers have moved from their start.
         view->OnStart();
         QVERIFY(RunFrames(40));
         view->OnStop();
     }
-    void cleanup() { CloseMainWindow(); }
-
     void theViewAsStartedIsTheRenderersPicture() {
         // No resize since the first frame: the lights are where a fresh context puts them.
         Compare(nullptr, QStringLiteral("start-size"));

@@ -11,6 +11,8 @@
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
+#include "support/NumericChecks.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;
@@ -25,24 +27,21 @@ void WithContext(CPinzetView* view, F body) {
 }
 
 void ExpectMatrix(const GLdouble* actual, const GLdouble* expected, const char* what) {
-    for (int i = 0; i < 16; ++i)
-        QVERIFY2(std::fabs(actual[i] - expected[i]) < 1e-9,
-                 qPrintable(
-                     QString("%1[%2]: %3 vs %4").arg(what).arg(i).arg(actual[i]).arg(expected[i])));
+    for (int i = 0; i < 16; ++i) {
+        const QByteArray element = QStringLiteral("%1[%2]").arg(what).arg(i).toUtf8();
+        if (!CheckNear(actual[i], expected[i], 1e-9, element.constData(), "the expected element",
+                       __FILE__, __LINE__))
+            return;
+    }
 }
 }  // namespace
 
-class RenderingSurfaceTest : public QObject {
+class RenderingSurfaceTest : public MainWindowFixture {
     Q_OBJECT
-    CPinzetView* view = nullptr;
+public:
+    RenderingSurfaceTest() : MainWindowFixture(CountingRecords(3)) {}
 
 private slots:
-    void init() {
-        WriteSimFile(RecordLine({1}) + RecordLine({2}) + RecordLine({3}));
-        QVERIFY(StartMainWindow());
-        view = View();
-    }
-    void cleanup() { CloseMainWindow(); }
 
     void resizeSetsTheFixedStateAndThePerspective() {
         view->m_bHoldFrame = 0;
@@ -78,7 +77,7 @@ private slots:
                 for (int r = 0; r < 4; ++r) {
                     double expected = 0;
                     for (int c = 0; c < 4; ++c) expected += mv[c * 4 + r] * positions[l][c];
-                    QVERIFY(std::fabs(eye[r] - expected) < 1e-3);
+                    QCOMPARE_NEAR(eye[r], expected, 1e-3);
                 }
             }
 

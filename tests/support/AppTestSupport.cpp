@@ -1,93 +1,19 @@
-#include "AppTestSupport.h"
+#include "support/AppTestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPointer>
-#include <QQueue>
-#include <QTimer>
 
 #include "app/MainFrame.h"
 #include "res/CommandIds.h"
 
 namespace app_test {
-namespace {
-QQueue<std::function<void(QWidget*)>> g_handlers;
-QPointer<QWidget> g_lastModal;
-QTimer* g_watch = nullptr;
-QPointer<QWidget> g_stray;
-QElapsedTimer g_straySince;
-QStringList g_unexpected;
-
-// Long enough for any handler queued late; only ever reached when a test has gone wrong.
-constexpr int kStrayModalMs = 5000;
-
-void CloseStray(QWidget* modal) {
-    g_unexpected << QStringLiteral("%1 \"%2\"")
-                        .arg(QString::fromLatin1(modal->metaObject()->className()),
-                             modal->windowTitle());
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
-        dialog->reject();
-    else
-        modal->close();
-}
-
-void Watch() {
-    QWidget* modal = QApplication::activeModalWidget();
-    // Only a modal window that has been shown can be driven.
-    if (modal == nullptr || modal == g_lastModal || !modal->isVisible()) return;
-    if (g_handlers.isEmpty()) {
-        if (modal != g_stray) {
-            g_stray = modal;
-            g_straySince.start();
-        } else if (g_straySince.elapsed() > kStrayModalMs) {
-            CloseStray(modal);
-        }
-        return;
-    }
-    g_lastModal = modal;
-    g_handlers.takeFirst()(modal);
-}
-
-void EnsureWatch() {
-    if (g_watch) return;
-    g_watch = new QTimer(qApp);
-    g_watch->setInterval(5);
-    QObject::connect(g_watch, &QTimer::timeout, Watch);
-    g_watch->start();
-}
-}  // namespace
-
-void OnNextModal(std::function<void(QWidget*)> handler) {
-    EnsureWatch();
-    g_handlers.append(std::move(handler));
-}
-
-bool ModalHandlersDone() {
-    return g_handlers.isEmpty();
-}
-
-void ClearModalHandlers() {
-    g_handlers.clear();
-    g_lastModal = nullptr;
-}
-
-void GuardModals() {
-    EnsureWatch();
-}
-
-QStringList TakeUnexpectedModals() {
-    const QStringList list = g_unexpected;
-    g_unexpected.clear();
-    return list;
-}
 
 QMenu* MenuBarMenu(CMainFrame* frame, const QString& title) {
     for (QAction* a : frame->menuBar()->actions())

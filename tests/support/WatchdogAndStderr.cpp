@@ -1,4 +1,4 @@
-#include "WatchdogAndStderr.h"
+#include "support/WatchdogAndStderr.h"
 
 #include <signal.h>
 #include <unistd.h>

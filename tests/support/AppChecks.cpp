@@ -1,16 +1,16 @@
-#include "AppChecks.h"
+#include "support/AppChecks.h"
 
 #include <GL/gl.h>
 
 #include <QLineEdit>
 
-#include "PanelTextOracle.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/PlaybackState.h"
+#include "support/PanelTextOracle.h"
 #include "view/PinzetView.h"
 
 namespace reliability {

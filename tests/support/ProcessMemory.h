@@ -3,8 +3,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <cstdio>
 
 // Memory figures of this process, in KiB.
@@ -23,10 +21,4 @@ inline long PeakRssKiB() {
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-// Lets panels released with deleteLater go, and the window system catch up.
-inline void FlushDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
