@@ -114,7 +114,17 @@ bool RunUntil(const std::function<bool()>& cond, int timeoutMs) {
 bool RunFrames(int n, int timeoutMs) {
     CPinzetView* view = View();
     const unsigned long target = view->FramesDrawn() + static_cast<unsigned long>(n);
-    return RunUntil([view, target] { return view->FramesDrawn() >= target; }, timeoutMs);
+    // The limit is on a stall, not on the whole run: on a busy machine hundreds of frames may
+    // take longer than it, but a frame that never comes is caught all the same.
+    unsigned long drawn = view->FramesDrawn();
+    for (;;) {
+        const auto progressed = [view, target, drawn] {
+            return view->FramesDrawn() >= target || view->FramesDrawn() != drawn;
+        };
+        if (!RunUntil(progressed, timeoutMs)) return false;
+        if (view->FramesDrawn() >= target) return true;
+        drawn = view->FramesDrawn();
+    }
 }
 
 long PaintedFrames() {

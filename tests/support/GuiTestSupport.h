@@ -43,7 +43,8 @@ CPinzetView* View();
 
 // Runs a real event loop (so the idle pump runs) until cond holds or timeoutMs passes.
 bool RunUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
-// Runs a real event loop until the view has painted n more frames.
+// Runs a real event loop until the view has painted n more frames; false once timeoutMs pass
+// without a frame.
 bool RunFrames(int n, int timeoutMs = 10000);
 // Frames painted by the view since start (counted by the paint routine's frame routine).
 long PaintedFrames();
