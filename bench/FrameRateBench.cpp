@@ -264,7 +264,7 @@ public:
         if (panelOpen && !(m_view->m_pInfoDlg && m_view->m_pInfoDlg->m_bOpen))
             std::fprintf(stderr, "note: no panel\n");
         m_frame->RouteCommand(cmd::kStart);
-        RunEventLoopFor(0.1);  // steady state
+        RunEventLoopFor(std::min(0.1, seconds / 4));  // steady state
         RunMeter meter;
         const unsigned long frames0 = m_view->FramesDrawn();
         meter.Start();
@@ -480,15 +480,6 @@ RatioSummary MeasureAtSize(const Options& o, Size size) {
         cpuOpen.median, cpuOpen.low, cpuOpen.high, mainOpen.median, cpuClosed.median, cpuClosed.low,
         cpuClosed.high, mainClosed.median, fpsOpen.median, fpsOpen.low, fpsOpen.high,
         fpsClosed.median, fpsClosed.low, fpsClosed.high);
-    // Load from elsewhere on the machine only ever adds CPU time to a frame: the least each loop
-    // took is its cost undisturbed.
-    const auto least = [](const std::vector<LoopRun>& runs) {
-        return SpreadOf(Figures(runs, &LoopRun::ProcessCpuMsPerFrame)).low;
-    };
-    std::printf(
-        "  ratio of the least CPU per frame bare/application: panel open %.3f, panel "
-        "closed %.3f\n",
-        least(bare) / least(open), least(bare) / least(closed));
     return {cpuOpen.median, fpsOpen.median};
 }
 
@@ -520,7 +511,7 @@ int main(int argc, char** argv) {
     ReportAllocations();
 
     std::printf(
-        "frame rates: %d repetitions of %.1f s per loop, interleaved; software rasteriser "
+        "frame rates: %d repetitions of %.2g s per loop, interleaved; software rasteriser "
         "threads (LP_NUM_THREADS) %d in every loop; CPU per frame of the main thread and "
         "of the whole process\n",
         o.reps, o.seconds, o.rasterThreads);
