@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <new>
 
+#include "PanelAllocationFailure.h"
 #include "PanelTestUtil.h"
 #include "X11Stacking.h"
 #include "panels/DialogControls.h"
@@ -26,23 +27,6 @@
 #include "support/ModalGuard.h"
 
 using namespace testing_support;
-
-// Allocation failure on demand for the one object the panel command makes with nothrow new.
-namespace {
-bool g_failNextPanelAllocation = false;
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_failNextPanelAllocation && size == sizeof(CEnergyDlg)) {
-        g_failNextPanelAllocation = false;
-        return nullptr;
-    }
-    return ::operator new(size);
-}
-
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    ::operator delete(p);
-}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <new>
 
+#include "PanelAllocationFailure.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
@@ -16,23 +17,6 @@
 #include "view/PinzetView.h"
 
 using namespace testing_support;
-
-// Allocation failure on demand for the one object the panel command makes with nothrow new.
-namespace {
-bool g_failNextPanelAllocation = false;
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_failNextPanelAllocation && size == sizeof(CEnergyDlg)) {
-        g_failNextPanelAllocation = false;
-        return nullptr;
-    }
-    return ::operator new(size);
-}
-
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    ::operator delete(p);
-}
 
 namespace {
 
