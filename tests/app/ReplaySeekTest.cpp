@@ -85,8 +85,7 @@ private slots:
             CPinzetView* view = frame->GetActiveView();
             QVERIFY(WaitIndexed(view));
             const long long n = view->Replay()->RecordCount();
-            const std::vector<SimFrame> expected =
-                ReadInOrder(QStringLiteral("records.dat"), n + 1);
+            const std::vector<SimFrame> expected = ReadInOrder("records.dat", n + 1);
             if (n == 0) QVERIFY2(!view->SeekToRecord(1), fixture.name);
             // Every record, forwards and then backwards.
             for (long long i = 1; i <= 2 * n; ++i) {

@@ -1,8 +1,5 @@
 #include "ReplayTestSupport.h"
 
-#include <QFile>
-#include <cstring>
-
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "docks/ReplayBar.h"
@@ -49,23 +46,6 @@ QImage Picture(CPinzetView* view) {
         return !a.isNull() && a == b;
     });
     return shown;
-}
-
-std::vector<SimFrame> ReadInOrder(const QString& path, long long reads) {
-    FILE* f = std::fopen(QFile::encodeName(path).constData(), "r");
-    SimFrame state = {};
-    std::vector<SimFrame> states{state};
-    states.reserve(static_cast<size_t>(reads) + 1);
-    for (long long r = 0; r < reads; ++r) {
-        if (f != nullptr) (void)ReadSimRecord(f, state);
-        states.push_back(state);
-    }
-    if (f != nullptr) std::fclose(f);
-    return states;
-}
-
-bool Same(const SimFrame& a, const SimFrame& b) {
-    return std::memcmp(a.value, b.value, sizeof a.value) == 0;
 }
 
 QString Show(const SimFrame& f) {

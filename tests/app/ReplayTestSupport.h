@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "playback/SimFrame.h"
+#include "support/RecordReading.h"
 
 class CMainFrame;
 class CPinzetView;
@@ -25,10 +26,8 @@ void PlayOneFrame(CPinzetView* view);
 // What the view's GL window shows once the window system has the last frame.
 QImage Picture(CPinzetView* view);
 
-// The values after each of the first `reads` reads of the file from its start; [0] all zero.
-std::vector<SimFrame> ReadInOrder(const QString& path, long long reads);
-// Bit for bit: -0 is not 0, and a NaN equals the same NaN.
-bool Same(const SimFrame& a, const SimFrame& b);
+using testing_support::ReadInOrder;
+using testing_support::Same;
 QString Show(const SimFrame& f);
 
 }  // namespace replay_test

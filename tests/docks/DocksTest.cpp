@@ -9,7 +9,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
-#include <cstdio>
 #include <vector>
 
 #include "docks/PlotDock.h"
@@ -19,18 +18,11 @@
 #include "playback/SimFrame.h"
 #include "playback/ValuePass.h"
 #include "support/GuiTestSupport.h"
+#include "support/RecordReading.h"
+
+using testing_support::ReadAll;
 
 namespace {
-
-std::vector<SimFrame> ReadAll(const char* path) {
-    std::vector<SimFrame> records;
-    FILE* f = std::fopen(path, "r");
-    if (f == nullptr) return records;
-    SimFrame frame = {};
-    while (ReadSimRecord(f, frame) > 0) records.push_back(frame);
-    std::fclose(f);
-    return records;
-}
 
 // A main window holding one dock, as the program shows it.
 struct DockHost {

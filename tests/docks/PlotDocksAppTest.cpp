@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QTest>
 #include <QToolButton>
-#include <cstdio>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -17,23 +16,10 @@
 #include "docks/ValuesDock.h"
 #include "playback/SimFrame.h"
 #include "support/GuiTestSupport.h"
+#include "support/RecordReading.h"
 #include "view/PinzetView.h"
 
 using namespace testing_support;
-
-namespace {
-
-std::vector<SimFrame> ReadAll(const char* path) {
-    std::vector<SimFrame> records;
-    FILE* f = std::fopen(path, "r");
-    if (f == nullptr) return records;
-    SimFrame frame = {};
-    while (ReadSimRecord(f, frame) > 0) records.push_back(frame);
-    std::fclose(f);
-    return records;
-}
-
-}  // namespace
 
 class PlotDocksAppTest : public QObject {
     Q_OBJECT

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -16,7 +15,10 @@
 #include "playback/RecordValues.h"
 #include "playback/ValuePass.h"
 #include "playback/ValuesCsv.h"
+#include "support/RecordReading.h"
 #include "support/WorkDirTest.h"
+
+using testing_support::ReadAll;
 
 namespace {
 
@@ -26,17 +28,6 @@ SimFrame Frame(double t, float v3, float v4 = 0) {
     f.value[3] = v3;
     f.value[4] = v4;
     return f;
-}
-
-// Every record of a data file as the player reads it.
-std::vector<SimFrame> ReadAll(const std::string& path) {
-    std::vector<SimFrame> records;
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (f == nullptr) return records;
-    SimFrame frame = {};
-    while (ReadSimRecord(f, frame) > 0) records.push_back(frame);
-    std::fclose(f);
-    return records;
 }
 
 }  // namespace
@@ -381,7 +372,7 @@ TEST_F(ValuesCsvTest, TheColumnsAreTheFilesValues) {
     std::string error;
     ASSERT_TRUE(WriteValuesCsv(sample, {3, 4, 8}, "values.csv", &error)) << error;
     EXPECT_FALSE(std::filesystem::exists("values.csv.part"));
-    const std::vector<SimFrame> file = ReadAll(sample);
+    const std::vector<SimFrame> file = ReadAll(sample.c_str());
     ASSERT_EQ(file.size(), 3000u);
     std::ifstream in("values.csv");
     std::string line;

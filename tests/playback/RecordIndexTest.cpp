@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,8 +17,11 @@
 #include <vector>
 
 #include "playback/RecordIndex.h"
+#include "support/RecordReading.h"
 #include "support/WorkDirTest.h"
 
+using testing_support::ReadInOrder;
+using testing_support::Same;
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,28 +41,10 @@ std::string Repeat(int times, const std::function<std::string(int)>& piece) {
     return s;
 }
 
-// Bit for bit: -0 is not 0, and a NaN equals the same NaN.
-bool Same(const SimFrame& a, const SimFrame& b) {
-    return std::memcmp(a.value, b.value, sizeof a.value) == 0;
-}
-
 std::string Show(const SimFrame& f) {
     std::ostringstream s;
     for (float v : f.value) s << v << ' ';
     return s.str();
-}
-
-// The values after each of the first `reads` reads of the file from its start.
-std::vector<SimFrame> ReadInOrder(const char* path, long long reads) {
-    FILE* f = std::fopen(path, "r");
-    SimFrame state = {};
-    std::vector<SimFrame> states{state};
-    for (long long r = 0; r < reads; ++r) {
-        if (f != nullptr) (void)ReadSimRecord(f, state);
-        states.push_back(state);
-    }
-    if (f != nullptr) std::fclose(f);
-    return states;
 }
 
 // Builds in small steps, as a caller interleaving it with playing would.

@@ -12,29 +12,16 @@
 #include "playback/ReplayStart.h"
 #include "playback/SimFileCursor.h"
 #include "support/ReadingRuleFixtures.h"
+#include "support/RecordReading.h"
 #include "support/WorkDirTest.h"
+
+using testing_support::ReadInOrder;
+using testing_support::Same;
 
 namespace {
 
-bool Same(const SimFrame& a, const SimFrame& b) {
-    return std::memcmp(a.value, b.value, sizeof a.value) == 0;
-}
-
 bool SameFloat(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// The values after each of the first `reads` reads from the start; [0] is all zero.
-std::vector<SimFrame> ReadInOrder(long long reads) {
-    FILE* f = std::fopen(kSimFileName, "r");
-    SimFrame state = {};
-    std::vector<SimFrame> states{state};
-    for (long long r = 0; r < reads; ++r) {
-        if (f != nullptr) (void)ReadSimRecord(f, state);
-        states.push_back(state);
-    }
-    if (f != nullptr) std::fclose(f);
-    return states;
 }
 
 void IndexAll(SimFileCursor& cursor) {
@@ -63,7 +50,7 @@ TEST_F(SimFileCursorTest, SeeksReadingOnAndPeeksGiveWhatReadingFromTheStartGives
         IndexAll(cursor);
         ASSERT_TRUE(cursor.CountFinal());
         const long long n = cursor.Count();
-        const std::vector<SimFrame> expected = ReadInOrder(n + 1);
+        const std::vector<SimFrame> expected = ReadInOrder(kSimFileName, n + 1);
 
         // Forward one by one, backwards, then in a shuffled order.
         std::vector<long long> order;
@@ -113,7 +100,7 @@ TEST_F(SimFileCursorTest, AFollowedFileShowsARecordOnlyOnceItIsComplete) {
     IndexAll(cursor);
     ASSERT_EQ(cursor.Count(), 4);
     ASSERT_TRUE(cursor.ReadNext());
-    EXPECT_TRUE(Same(g_simFrame, ReadInOrder(4)[4]));
+    EXPECT_TRUE(Same(g_simFrame, ReadInOrder(kSimFileName, 4)[4]));
     EXPECT_EQ(g_simFrame.value[20], 920.0f);
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+// Records of a data file as the player reads them, to hold what the program shows against.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "playback/SimFrame.h"
+
+namespace testing_support {
+
+// Bit for bit: -0 is not 0, and a NaN equals the same NaN.
+inline bool Same(const SimFrame& a, const SimFrame& b) {
+    return std::memcmp(a.value, b.value, sizeof a.value) == 0;
+}
+
+// Every record up to the first read that converts nothing; none when the file cannot be opened.
+inline std::vector<SimFrame> ReadAll(const char* path) {
+    std::vector<SimFrame> records;
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr) return records;
+    SimFrame frame = {};
+    while (ReadSimRecord(f, frame) > 0) records.push_back(frame);
+    std::fclose(f);
+    return records;
+}
+
+// The values after each of the first `reads` reads of the file from its start; [0] is all zero.
+inline std::vector<SimFrame> ReadInOrder(const char* path, long long reads) {
+    FILE* f = std::fopen(path, "r");
+    SimFrame state = {};
+    std::vector<SimFrame> states{state};
+    states.reserve(static_cast<std::size_t>(reads) + 1);
+    for (long long r = 0; r < reads; ++r) {
+        if (f != nullptr) (void)ReadSimRecord(f, state);
+        states.push_back(state);
+    }
+    if (f != nullptr) std::fclose(f);
+    return states;
+}
+
+}  // namespace testing_support
