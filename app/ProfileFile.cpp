@@ -17,12 +17,6 @@ QString ConfigHome() {
     const QString home = AbsoluteDirFromEnvironment("HOME");
     return home.isEmpty() ? QString() : home + QStringLiteral("/.config");
 }
-
-// Anything that is there and is not a regular file; a path that cannot be examined at all
-// cannot be opened either, which the settings library copes with.
-bool IsThereButNotRegular(FileType type) {
-    return type != FileType::kRegular && type != FileType::kMissing && type != FileType::kUnknown;
-}
 }  // namespace
 
 QString ProfileFilePath(const QString& organisation, const QString& application) {

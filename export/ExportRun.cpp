@@ -3,8 +3,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -32,12 +30,6 @@ ExportOutcome Outcome(ExportOutcome::Status status, std::string message) {
     return o;
 }
 
-std::string DataFileName(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    return ec ? path : absolute.string();
-}
-
 std::string SignalName(int signal) {
     return signal == SIGINT ? "SIGINT (Ctrl+C)" : signal == SIGTERM ? "SIGTERM" : "a signal";
 }
@@ -59,8 +51,8 @@ std::string WhatWasWritten(const ExportJob& job, long long written) {
 std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportOutcome* failed) {
     if (index.OpenError() != 0) {
         *failed = Outcome(ExportOutcome::kFailed, "cannot open the data file \"" +
-                                                      DataFileName(job.dataPath) +
-                                                      "\": " + std::strerror(index.OpenError()));
+                                                      PathForMessages(job.dataPath) +
+                                                      "\": " + index.OpenFailure());
         return std::nullopt;
     }
     ExportPlanner planner(job);

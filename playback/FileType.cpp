@@ -28,6 +28,10 @@ FileType FileTypeOfDescriptor(int fd) {
     return FileType::kUnknown;
 }
 
+bool IsThereButNotRegular(FileType type) {
+    return type != FileType::kRegular && type != FileType::kMissing && type != FileType::kUnknown;
+}
+
 const char* FileTypeName(FileType type) {
     switch (type) {
         case FileType::kMissing:

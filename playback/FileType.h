@@ -19,5 +19,9 @@ enum class FileType {
 FileType FileTypeOfPath(const char* path);
 FileType FileTypeOfDescriptor(int fd);
 
+// Something is there, and it is not a regular file: what is refused unread or unwritten. A path
+// that cannot be examined at all is left to the open, which fails with its own reason.
+bool IsThereButNotRegular(FileType type);
+
 // For messages: "a named pipe", "a socket", "a character device"...
 const char* FileTypeName(FileType type);

@@ -15,9 +15,8 @@ namespace {
 // grows smoothly and Cancel is prompt.
 constexpr long long kBuilderStep = 4096;
 
-FILE* OpenForReading(const std::string& path, struct stat& info, int& error) {
+FILE* OpenForReading(const std::string& path, struct stat& info, int& error, FileType& type) {
     // A pipe or a device would block the builder, or never end: the reader's own open.
-    FileType type = FileType::kMissing;
     FILE* f = OpenRegularFileForReading(path.c_str(), &error, &type);
     if (f == nullptr) return nullptr;
     if (fstat(fileno(f), &info) != 0) {
@@ -64,10 +63,10 @@ RecordIndex::~RecordIndex() {
 
 bool RecordIndex::Open() {
     struct stat info = {};
-    stream_ = OpenForReading(path_, info, openError_);
+    stream_ = OpenForReading(path_, info, openError_, openType_);
     if (stream_ == nullptr) return false;
     struct stat lookupInfo = {};
-    lookup_ = OpenForReading(path_, lookupInfo, openError_);
+    lookup_ = OpenForReading(path_, lookupInfo, openError_, openType_);
     // Both streams must read the same file, not one replaced in between.
     if (lookup_ == nullptr || lookupInfo.st_dev != info.st_dev ||
         lookupInfo.st_ino != info.st_ino) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "playback/FileType.h"
 #include "playback/SimFrame.h"
 
 // Where reading a data file stands after record k: the byte offset where the read of record
@@ -74,6 +75,8 @@ public:
     // errno of opening the file, 0 when it is open. An index that could not open holds no
     // records and is complete.
     int OpenError() const { return openError_; }
+    // Why opening failed, for messages.
+    std::string OpenFailure() const { return OpenFailureReason(openError_, openType_); }
 
     // Set before building; it must not call back into the index's building.
     void SetRecordCallback(RecordCallback callback);
@@ -124,6 +127,7 @@ private:
     const long long spacing_;
     const RecordCounting counting_;
     int openError_ = 0;
+    FileType openType_ = FileType::kMissing;
     int fd_ = -1;  // of stream_, fixed once open, for checks from any thread
     dev_t device_ = 0;
     ino_t inode_ = 0;

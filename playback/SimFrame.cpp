@@ -28,7 +28,7 @@ constexpr const char* kRecordFormat =
 // Null with the reason in *error: errno, EISDIR for a directory, kSimFileNotRegular otherwise.
 FILE* OpenRegularFileForReading(const char* path, int* error, FileType* type) {
     *type = FileTypeOfPath(path);
-    if (*type != FileType::kRegular && *type != FileType::kMissing && *type != FileType::kUnknown) {
+    if (IsThereButNotRegular(*type)) {
         *error = *type == FileType::kDirectory ? EISDIR : kSimFileNotRegular;
         return nullptr;
     }
@@ -98,14 +98,20 @@ int SimFileOpenError() {
     return g_simFileOpenError;
 }
 
-std::string SimFileOpenErrorMessage() {
+std::string OpenFailureReason(int error, FileType type) {
+    return error == kSimFileNotRegular
+               ? std::string("Not a regular file (") + FileTypeName(type) + ")"
+               : std::strerror(error);
+}
+
+std::string PathForMessages(const std::string& path) {
     std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(SimFilePath(), ec);
-    if (ec) path = SimFilePath();
-    const std::string reason =
-        g_simFileOpenError == kSimFileNotRegular
-            ? std::string("Not a regular file (") + FileTypeName(g_simFileType) + ")"
-            : std::strerror(g_simFileOpenError);
-    return "Cannot open the simulation data file \"" + path.string() + "\": " + reason +
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
+}
+
+std::string SimFileOpenErrorMessage() {
+    return "Cannot open the simulation data file \"" + PathForMessages(SimFilePath()) +
+           "\": " + OpenFailureReason(g_simFileOpenError, g_simFileType) +
            ". The view shows all values at zero; put the file there and choose Restart.";
 }

@@ -43,5 +43,10 @@ enum class FileType;
 // checked, not only the path). Null with *error as SimFileOpenError tells it, and *type what
 // was found there.
 FILE* OpenRegularFileForReading(const char* path, int* error, FileType* type);
+// Why an open by OpenRegularFileForReading failed, for messages: the system's text for *error,
+// or "Not a regular file (a named pipe)".
+std::string OpenFailureReason(int error, FileType type);
+// The path made absolute where it can be, for messages.
+std::string PathForMessages(const std::string& path);
 // What to tell the user after a failed open: the path tried and the system's reason.
 std::string SimFileOpenErrorMessage();

@@ -1,7 +1,8 @@
 #include "playback/ValuePass.h"
 
-#include <cerrno>
 #include <cstdio>
+
+#include "playback/FileType.h"
 
 SharedRecordSeries::SharedRecordSeries(std::vector<int> values, std::size_t limit)
     : series_(std::move(values), limit) {}
@@ -55,9 +56,12 @@ void ValuePass::Wait() {
 }
 
 void ValuePass::Run() {
-    FILE* stream = std::fopen(path_.c_str(), "r");
+    // A pipe or a device would block the pass, and the window that waits for it, for ever.
+    int error = 0;
+    FileType type = FileType::kMissing;
+    FILE* stream = OpenRegularFileForReading(path_.c_str(), &error, &type);
     if (stream == nullptr) {
-        openError_.store(errno != 0 ? errno : ENOENT, std::memory_order_release);
+        openError_.store(error, std::memory_order_release);
         done_.store(true, std::memory_order_release);
         return;
     }

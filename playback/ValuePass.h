@@ -52,7 +52,8 @@ public:
     void Wait();
     // The pass has read everything there is (or could not open the file).
     bool Done() const { return done_.load(std::memory_order_acquire); }
-    // errno of opening the file; 0 when it opened. Valid once Done.
+    // Why opening the file failed, as OpenRegularFileForReading tells it; 0 when it opened.
+    // Valid once Done.
     int OpenError() const { return openError_.load(std::memory_order_acquire); }
     long long RecordsRead() const { return read_.load(std::memory_order_relaxed); }
 

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
+#include "playback/FileType.h"
 #include "playback/RecordValues.h"
 #include "playback/SimFrame.h"
 
@@ -15,8 +15,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-std::string Reason(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + std::strerror(error);
+std::string Reason(const std::string& what, const std::string& path, int error,
+                   FileType type = FileType::kMissing) {
+    return what + " " + path + ": " + OpenFailureReason(error, type);
 }
 
 }  // namespace
@@ -38,8 +39,11 @@ bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
         if (error) *error = std::move(why);
         return false;
     };
-    File in(std::fopen(dataPath.c_str(), "r"));
-    if (!in) return fail(Reason("cannot read", dataPath, errno));
+    // The player's own open: a pipe or a device would block the export for ever.
+    int readError = 0;
+    FileType type = FileType::kMissing;
+    File in(OpenRegularFileForReading(dataPath.c_str(), &readError, &type));
+    if (!in) return fail(Reason("cannot read", dataPath, readError, type));
     const std::string partPath = csvPath + ".part";
     File out(std::fopen(partPath.c_str(), "w"));
     if (!out) return fail(Reason("cannot write", partPath, errno));

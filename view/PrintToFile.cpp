@@ -12,8 +12,7 @@ QString PrintOutputFile(const QPrinter* printer) {
 
 QString PrintTargetProblem(const QString& path) {
     const FileType type = FileTypeOfPath(QFile::encodeName(path).constData());
-    if (type == FileType::kRegular || type == FileType::kMissing || type == FileType::kUnknown)
-        return {};
+    if (!IsThereButNotRegular(type)) return {};
     return QStringLiteral("it is %1, not a regular file")
         .arg(QString::fromLatin1(FileTypeName(type)));
 }

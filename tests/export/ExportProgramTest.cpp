@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -297,6 +298,10 @@ TEST_F(ExportProgram, FailuresSayWhyInOneLineAndLeaveNothing) {
     occupied.close();
     QProcessEnvironment noFfmpeg = NoDisplay();
     noFfmpeg.insert(QStringLiteral("PATH"), At("empty-path"));
+    // Beside the work folder, whose entries each case checks.
+    QTemporaryDir elsewhere;
+    const QString pipe = elsewhere.filePath(QStringLiteral("records.dat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const struct {
         const char* name;
         QStringList args;
@@ -315,6 +320,11 @@ TEST_F(ExportProgram, FailuresSayWhyInOneLineAndLeaveNothing) {
          NoDisplay(),
          1,
          "cannot open the data file"},
+        {"data file a named pipe",
+         {"--data", pipe, "--screenshot-to", At("x.png")},
+         NoDisplay(),
+         1,
+         "records.dat\": Not a regular file (a named pipe)"},
         {"range after the end",
          {"--export-png", At("x"), "--range", "4000:5000"},
          NoDisplay(),

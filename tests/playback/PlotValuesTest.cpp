@@ -1,6 +1,7 @@
 // The plain parts behind the Plot and Values docks: value names, the bounded series of a whole
 // recording, decimation for drawing, the background pass and the CSV export.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <charconv>
@@ -335,6 +336,18 @@ TEST_F(ValuePassTest, AMissingFileEndsThePassWithTheReason) {
     series.Read([](const RecordSeries& s) { EXPECT_EQ(s.Size(), 0u); });
 }
 
+TEST_F(ValuePassTest, ANamedPipeIsRefusedUnread) {
+    // With no writer, opening a pipe the usual way would never return, nor would the pass.
+    ASSERT_EQ(::mkfifo(kSimFileName, 0600), 0);
+    SharedRecordSeries series({3});
+    ValuePass pass(kSimFileName, series);
+    pass.Start();
+    pass.Wait();
+    EXPECT_TRUE(pass.Done());
+    EXPECT_EQ(pass.OpenError(), kSimFileNotRegular);
+    series.Read([](const RecordSeries& s) { EXPECT_EQ(s.Size(), 0u); });
+}
+
 TEST_F(ValuePassTest, ALetterEndsThePassWhereThePlayerStops) {
     WriteSimFile(
         "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n"
@@ -403,6 +416,10 @@ TEST_F(ValuesCsvTest, FailuresLeaveNothingBehindAndSayWhy) {
     EXPECT_FALSE(std::filesystem::exists("a.csv"));
     EXPECT_FALSE(WriteValuesCsv(kSimFileName, {3}, "no/such/dir/a.csv", &error));
     EXPECT_NE(error.find("no/such/dir"), std::string::npos) << error;
+    ASSERT_EQ(::mkfifo("pipe.dat", 0600), 0);
+    EXPECT_FALSE(WriteValuesCsv("pipe.dat", {3}, "a.csv", &error));
+    EXPECT_EQ(error, "cannot read pipe.dat: Not a regular file (a named pipe)");
+    EXPECT_FALSE(std::filesystem::exists("a.csv"));
     // An existing file is kept as it was when the export is cancelled.
     std::ofstream("keep.csv") << "old";
     std::atomic<bool> cancel{true};
