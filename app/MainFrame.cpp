@@ -54,7 +54,6 @@ int CMainFrame::OnCreate() {
 bool CMainFrame::CreateView() {
     m_pView = new CPinzetView(this);
     m_pView->SetHost(CPinzetApp::Instance());
-    m_pView->SetDocument(m_pDoc);
     m_pView->PreCreateWindow();
     setCentralWidget(m_pView);
     // The active view has the keyboard whenever the frame is activated.

@@ -147,8 +147,7 @@ void CEnergyDlg::RefreshFields(bool playing) {
         const float value = index >= 0 ? g_simFrame.value[index] : 0.0f;
         // A field still showing the text it drew for the same value (bit for bit) would show the
         // same text again: nobody has typed into it, or it would have handed over to its editor.
-        if (m_showsValue[slot] && field->DrawsOwnText() &&
-            std::memcmp(&value, &m_shownValues[slot], sizeof value) == 0)
+        if (field->DrawsOwnText() && std::memcmp(&value, &m_shownValues[slot], sizeof value) == 0)
             continue;
         const int length = FormatRefreshWrite(g_simFrame, i, buffer, sizeof buffer);
         const std::string_view fresh(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
@@ -165,7 +164,6 @@ void CEnergyDlg::RefreshFields(bool playing) {
                 m_editorsWritten = true;
                 break;
         }
-        m_showsValue[slot] = field->DrawsOwnText();
         m_shownValues[slot] = value;
     }
 }

@@ -75,9 +75,9 @@ private:
 
     std::array<ValueField*, kInformationFieldCount> m_fields{};  // in data-exchange order
     std::array<ValueField*, 19> m_refreshTargets{};              // in refresh order
-    // The value each refresh target shows as the field drew it itself, while it still does.
+    // The value each refresh target was last written from; while the field draws its text
+    // itself, the value that text shows.
     std::array<float, 19> m_shownValues{};
-    std::array<bool, 19> m_showsValue{};
     std::unique_ptr<FieldLettering> m_lettering;
     std::unique_ptr<FieldPresenter> m_presenter;
     ToolCaptionStrip* m_caption = nullptr;

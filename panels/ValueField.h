@@ -66,7 +66,6 @@ public:
 
     ValueField(FieldKind kind, QWidget* parent);
 
-    FieldKind Kind() const { return m_kind; }
     // True for the kinds whose text scrolls when it is longer than the field; the others take no
     // more text than fits.
     bool ScrollsHorizontally() const { return m_kind != FieldKind::SunkenEdit; }

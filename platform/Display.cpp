@@ -18,15 +18,10 @@
 #include <X11/Xlib.h>
 
 bool XDisplayAvailable(const std::string& name, std::string* why) {
-    const char* env = std::getenv("DISPLAY");
-    const std::string display = !name.empty() ? name : env != nullptr ? env : "";
-    if (display.empty()) {
-        if (why) *why = "no display: the DISPLAY environment variable is not set";
-        return false;
-    }
-    Display* dpy = XOpenDisplay(display.c_str());
+    // Xlib itself takes DISPLAY's value for an empty name.
+    Display* dpy = XOpenDisplay(name.c_str());
     if (dpy == nullptr) {
-        if (why) *why = "cannot connect to display \"" + display + "\"";
+        if (why) *why = "cannot connect to display \"" + name + "\"";
         return false;
     }
     XCloseDisplay(dpy);

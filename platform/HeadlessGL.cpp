@@ -170,10 +170,7 @@ bool HeadlessGL::CreateContext(std::string* why) {
     if (m_preferred == kPbuffer) {
         const EGLint size[] = {EGL_WIDTH, m_width, EGL_HEIGHT, m_height, EGL_NONE};
         e.pbuffer = eglCreatePbufferSurface(e.display, config, size);
-        if (e.pbuffer != EGL_NO_SURFACE) {
-            m_kind = kPbuffer;
-            m_depthBits = ConfigValue(e.display, config, EGL_DEPTH_SIZE);
-        }
+        if (e.pbuffer != EGL_NO_SURFACE) m_kind = kPbuffer;
     }
     if (e.pbuffer == EGL_NO_SURFACE &&
         !HasExtension(eglQueryString(e.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
@@ -243,9 +240,6 @@ bool HeadlessGL::CreateFramebuffer(std::string* why) {
         return false;
     }
     m_kind = kFramebufferObject;
-    GLint depthBits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    m_depthBits = depthBits;
     glViewport(0, 0, m_width, m_height);
     return true;
 }

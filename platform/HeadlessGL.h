@@ -23,10 +23,6 @@ public:
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    // Bits of the depth buffer the framebuffer got.
-    int DepthBits() const { return m_depthBits; }
-    // What the pictures are drawn into.
-    Target DrawsInto() const { return m_kind; }
     // What was drawn, top row first, into width × height pixels 0xffRRGGBB: the buffer's own
     // layout, copied rather than converted. Waits for the drawing to finish.
     void ReadPixels(std::uint32_t* out) const;
@@ -41,7 +37,6 @@ private:
 
     int m_width;
     int m_height;
-    int m_depthBits = 0;
     bool m_readsTopFirst = false;  // GL_MESA_pack_invert
     Target m_preferred = kPbuffer;
     Target m_kind = kFramebufferObject;

@@ -13,7 +13,6 @@ public:
 
     // Simulated seconds per wall second, > 0.
     void SetRate(double rate);
-    double Rate() const { return rate_; }
 
     // Playing goes on from a record of this time (start, a seek, the loop's wrap): it is due
     // now, the rest follow at the rate. Forgets the measured rate.

@@ -69,9 +69,6 @@ public:
     RecordIndex(const RecordIndex&) = delete;
     RecordIndex& operator=(const RecordIndex&) = delete;
 
-    const std::string& Path() const { return path_; }
-    long long Spacing() const { return spacing_; }
-    RecordCounting Counting() const { return counting_; }
     // errno of opening the file, 0 when it is open. An index that could not open holds no
     // records and is complete.
     int OpenError() const { return openError_; }

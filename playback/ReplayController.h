@@ -36,8 +36,6 @@ public:
     ReplayController(RecordCursor& cursor, ReplayClock& clock, ReplaySettings settings);
 
     const ReplaySettings& Settings() const { return settings_; }
-    RecordCursor& Cursor() { return cursor_; }
-    const RecordCursor& Cursor() const { return cursor_; }
     void SetRate(std::optional<double> rate);
     void SetLoop(bool loop) { settings_.loop = loop; }
     // A rate is set and value 0 has kept increasing.

@@ -10,7 +10,6 @@
 #include "view/ViewTypes.h"
 
 class CEnergyDlg;
-class CPinzetDoc;
 class QPainter;
 struct CPrintInfo;
 class GLSurfaceWindow;
@@ -110,8 +109,6 @@ public:
     GLSurfaceWindow* Surface() const { return m_surface; }
     // Frames drawn by the frame routine since the view was made.
     unsigned long FramesDrawn() const { return m_framesDrawn; }
-    CPinzetDoc* GetDocument() const { return m_pDocument; }
-    void SetDocument(CPinzetDoc* doc) { m_pDocument = doc; }
     // The application the view registers with to be animated and prints through; none in a
     // view on its own.
     ViewHost* Host() const { return m_pHost; }
@@ -178,7 +175,6 @@ private:
 
     GLSurfaceWindow* m_surface = nullptr;
     QWidget* m_container = nullptr;
-    CPinzetDoc* m_pDocument = nullptr;
     ViewHost* m_pHost = nullptr;
     bool m_destroyed = false;
     bool m_surfacePrimed = false;

@@ -74,6 +74,7 @@ void ReplaySession::Poll() {
                 Tell(
                     QStringLiteral("The data file was cut short or replaced: playing "
                                    "again from record 1"));
+                m_reportedCount = -1;  // told below, even when the new file holds as many
                 emit StartedOver();
                 break;
             case FileChange::kUnchanged:

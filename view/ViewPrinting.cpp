@@ -29,16 +29,13 @@ constexpr int kMaxPictureSide = 2048;
 
 // The view's proportions as it shows them now.
 QSize ViewPixelSize(CPinzetView* view) {
-    const GLSurfaceWindow* surface = view->Surface();
-    const qreal dpr = surface->devicePixelRatio();
-    const QSize size(static_cast<int>(surface->width() * dpr),
-                     static_cast<int>(surface->height() * dpr));
+    const QSize size = view->Surface()->DeviceSize();
     if (size.width() > 0 && size.height() > 0) return size;
     return {static_cast<int>(1000 * view->m_dAspect), 1000};
 }
 
 // Draws the current picture fitted into the page; false when it could not be drawn.
-bool PrintPage(CPinzetView* view, QPainter& painter, CPrintInfo& info) {
+bool DrawFittedPicture(CPinzetView* view, QPainter& painter, CPrintInfo& info) {
     const QSize viewSize = ViewPixelSize(view);
     const PrintRect fit = FitPictureToPage(viewSize.width(), viewSize.height(),
                                            info.m_rectDraw.width(), info.m_rectDraw.height());
@@ -51,9 +48,16 @@ bool PrintPage(CPinzetView* view, QPainter& painter, CPrintInfo& info) {
     return true;
 }
 
-void ReportPrintFailure(QWidget* parent,
-                        const QString& headline = QStringLiteral("印刷を開始できませんでした。"),
-                        const QString& detail = QString()) {
+// The view's one page, between the framework's begin and end of printing.
+bool PrintPage(CPinzetView* view, QPainter& painter, CPrintInfo& info) {
+    view->OnBeginPrinting(&painter, &info);
+    const bool printed = DrawFittedPicture(view, painter, info);
+    view->OnEndPrinting(&painter, &info);
+    return printed;
+}
+
+void ReportPrintFailure(QWidget* parent, const QString& detail = QString(),
+                        const QString& headline = QStringLiteral("印刷を開始できませんでした。")) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tactilo"),
                     detail.isEmpty() ? headline : headline + QLatin1Char('\n') + detail,
                     QMessageBox::Ok, parent);
@@ -65,12 +69,11 @@ void ReportPrintFailure(QWidget* parent,
 // wrong is said, and no partial file is left.
 void PrintToFile(CPinzetView* view, CPrintInfo& info, const QString& path) {
     QWidget* parent = view->window();
-    const QString cannotStart = QStringLiteral("印刷を開始できませんでした。");
     QString problem = PrintTargetProblem(path);
     CheckedPrintFile file(path);
     if (problem.isEmpty()) problem = file.Open();
     if (!problem.isEmpty()) {
-        ReportPrintFailure(parent, cannotStart,
+        ReportPrintFailure(parent,
                            QStringLiteral("Cannot print to \"%1\": %2.").arg(path, problem));
         return;
     }
@@ -86,9 +89,7 @@ void PrintToFile(CPinzetView* view, CPrintInfo& info, const QString& path) {
             return;
         }
         info.m_rectDraw = PrintableArea(writer.pageLayout(), writer.resolution());
-        view->OnBeginPrinting(&painter, &info);
         printed = PrintPage(view, painter, info);
-        view->OnEndPrinting(&painter, &info);
         painter.end();
     }
     if (!printed) {
@@ -97,10 +98,11 @@ void PrintToFile(CPinzetView* view, CPrintInfo& info, const QString& path) {
     }
     const QString why = file.Commit(pdf.data());
     if (!why.isEmpty())
-        ReportPrintFailure(parent, QStringLiteral("印刷できませんでした。"),
+        ReportPrintFailure(parent,
                            QStringLiteral("Cannot write \"%1\": %2. The page was not saved, and "
                                           "no partial file was left.")
-                               .arg(path, why));
+                               .arg(path, why),
+                           QStringLiteral("印刷できませんでした。"));
 }
 
 // The framework's print loop for the view's one page.
@@ -122,9 +124,7 @@ void PrintDocument(CPinzetView* view, bool direct) {
         return;
     }
     info.m_rectDraw = PrintableArea(info.m_pPD);
-    view->OnBeginPrinting(&painter, &info);
     const bool printed = PrintPage(view, painter, info);
-    view->OnEndPrinting(&painter, &info);
     painter.end();
     if (!printed) ReportPrintFailure(view->window());
 }
@@ -193,9 +193,7 @@ void CPinzetView::OnFilePrintPreview() {
         CPrintInfo page = info;
         page.m_pPD = p;
         page.m_rectDraw = PrintableArea(p);
-        OnBeginPrinting(&painter, &page);
         PrintPage(this, painter, page);
-        OnEndPrinting(&painter, &page);
     });
     preview.exec();
 }

@@ -18,11 +18,8 @@ void CPinzetView::EnableReplay(const ReplayStart& start, std::unique_ptr<ReplayC
             [replay](bool running) { replay->Controller().RunningChanged(running); });
     connect(replay, &ReplaySession::RecordCountChanged, this, &CPinzetView::RecordCountChanged);
     connect(replay, &ReplaySession::Message, this, &CPinzetView::ReplayMessage);
-    connect(replay, &ReplaySession::StartedOver, this, [this] {
-        // Shown at once, playing or not.
-        Invalidate();
-        emit RecordCountChanged(m_pReplay->RecordCount());
-    });
+    // Shown at once, playing or not.
+    connect(replay, &ReplaySession::StartedOver, this, &CPinzetView::Invalidate);
     if (replay->Controller().SeekPending()) NotifyRecordChanged();
 }
 
