@@ -7,13 +7,13 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QString>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "export/VideoEncoding.h"
+#include "view/CheckedSaveFile.h"
 
 namespace {
 QString Path(const std::string& path) {
@@ -38,27 +38,12 @@ bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int widt
         *why = "cannot encode " + path + ": " + writer.errorString().toStdString();
         return false;
     }
-    // Written unbuffered in one piece, so a short write (a full disk) is seen here; QSaveFile
-    // writes beside the file and renames it over the file only when all of it is written.
-    const QByteArray& bytes = encoded.buffer();
-    QSaveFile file(Path(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *why = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const std::string reason = file.error() != QFileDevice::NoError
-                                       ? file.errorString().toStdString()
-                                       : std::string("the disk is full");
-        file.cancelWriting();
-        *why = "cannot write " + path + ": " + reason;
-        return false;
-    }
-    if (!file.commit()) {
-        *why = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    CheckedSaveFile file(Path(path));
+    QString problem = file.Open();
+    if (problem.isEmpty()) problem = file.Commit(encoded.buffer());
+    if (problem.isEmpty()) return true;
+    *why = "cannot write " + path + ": " + problem.toStdString();
+    return false;
 }
 
 PngSequenceSink::PngSequenceSink(std::string folder, int digits)

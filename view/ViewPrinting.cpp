@@ -15,6 +15,7 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
+#include "view/CheckedSaveFile.h"
 #include "view/FrameRenderer.h"
 #include "view/OffscreenTarget.h"
 #include "view/PinzetView.h"
@@ -70,7 +71,7 @@ void ReportPrintFailure(QWidget* parent, const QString& detail = QString(),
 void PrintToFile(CPinzetView* view, CPrintInfo& info, const QString& path) {
     QWidget* parent = view->window();
     QString problem = PrintTargetProblem(path);
-    CheckedPrintFile file(path);
+    CheckedSaveFile file(path);
     if (problem.isEmpty()) problem = file.Open();
     if (!problem.isEmpty()) {
         ReportPrintFailure(parent,
