@@ -61,6 +61,22 @@ std::string Finite(const std::string& v, std::optional<double>& into) {
     return {};
 }
 
+std::string Point(const std::string& v, std::optional<std::array<double, 3>>& into) {
+    std::array<double, 3> p{};
+    if (!ParseTriple(v, &p)) return "three numbers X,Y,Z";
+    into = p;
+    return {};
+}
+
+// what: the kind of target the export needs, said when none is given.
+std::string ExportTo(CommandLineInfo& i, ExportOptions::Kind kind, const std::string& target,
+                     const char* what) {
+    if (target.empty()) return what;
+    i.exporting.kind = kind;
+    i.exporting.target = target;
+    return {};
+}
+
 constexpr int kMaxPictureSide = 16384;
 
 const std::vector<Option>& Options() {
@@ -110,27 +126,18 @@ const std::vector<Option>& Options() {
          }},
         {"export-png", 0, "DIR", Group::kExport,
          "write one PNG per record into DIR, without a window",
-         [](CommandLineInfo& i, const std::string& v) -> std::string {
-             if (v.empty()) return "a folder";
-             i.exporting.kind = ExportOptions::kPng;
-             i.exporting.target = v;
-             return {};
+         [](CommandLineInfo& i, const std::string& v) {
+             return ExportTo(i, ExportOptions::kPng, v, "a folder");
          }},
         {"export-video", 0, "FILE", Group::kExport,
          "write a video with ffmpeg (H.264 in MP4, or what FILE's extension asks)",
-         [](CommandLineInfo& i, const std::string& v) -> std::string {
-             if (v.empty()) return "a file name";
-             i.exporting.kind = ExportOptions::kVideo;
-             i.exporting.target = v;
-             return {};
+         [](CommandLineInfo& i, const std::string& v) {
+             return ExportTo(i, ExportOptions::kVideo, v, "a file name");
          }},
         {"screenshot-to", 0, "FILE", Group::kExport,
          "write the start record's picture as a PNG, without a window",
-         [](CommandLineInfo& i, const std::string& v) -> std::string {
-             if (v.empty()) return "a file name";
-             i.exporting.kind = ExportOptions::kScreenshot;
-             i.exporting.target = v;
-             return {};
+         [](CommandLineInfo& i, const std::string& v) {
+             return ExportTo(i, ExportOptions::kScreenshot, v, "a file name");
          }},
         {"size", 0, "WxH", Group::kExport, "picture size of an export in pixels",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
@@ -169,19 +176,9 @@ const std::vector<Option>& Options() {
              return {};
          }},
         {"center", 0, "X,Y,Z", Group::kExport, "the point an export's camera looks at",
-         [](CommandLineInfo& i, const std::string& v) -> std::string {
-             std::array<double, 3> p{};
-             if (!ParseTriple(v, &p)) return "three numbers X,Y,Z";
-             i.exporting.center = p;
-             return {};
-         }},
+         [](CommandLineInfo& i, const std::string& v) { return Point(v, i.exporting.center); }},
         {"eye", 0, "X,Y,Z", Group::kExport, "where an export's camera stands",
-         [](CommandLineInfo& i, const std::string& v) -> std::string {
-             std::array<double, 3> p{};
-             if (!ParseTriple(v, &p)) return "three numbers X,Y,Z";
-             i.exporting.eye = p;
-             return {};
-         }},
+         [](CommandLineInfo& i, const std::string& v) { return Point(v, i.exporting.eye); }},
         {"fovy", 0, "D", Group::kExport, "vertical field of view of an export's camera, degrees",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              double d = 0;
@@ -201,15 +198,12 @@ const std::vector<Option>& Options() {
                  items.push_back(item);
                  start = comma + 1;
              }
-             std::optional<std::vector<int>> chosen = ChooseRecordValues(items, nullptr);
-             if (!chosen) {
-                 for (const std::string& item : items)
-                     if (!FindRecordValue(item))
-                         return "value indices 0-20 or names (see --help); '" + item +
-                                "' is neither";
+             for (const std::string& item : items) {
+                 if (!FindRecordValue(item))
+                     return "value indices 0-20 or names (see --help); '" + item + "' is neither";
              }
              i.plot.values = items;
-             i.plot.chosen = *chosen;
+             i.plot.chosen = ChooseRecordValues(items, nullptr).value();
              return {};
          }},
         {"values", 0, nullptr, Group::kPlot, "show all values of the current record",

@@ -82,8 +82,7 @@ void CValuesDock::Repaint() {
     m_repaintTimer.stop();
     m_sinceRepaint.start();
     if (m_shownRecord != m_paintedRecord) {
-        m_record->setText(m_shownRecord > 0 ? QStringLiteral("Record %1").arg(m_shownRecord)
-                                            : QStringLiteral("Record -"));
+        m_record->setText(RecordText());
         m_paintedRecord = m_shownRecord;
     }
     for (int v = 0; v < kSimFrameValueCount; ++v) {

@@ -59,22 +59,20 @@ void ExportPlanner::Resolve(long long record, const FrameSchedule& schedule,
     m_nextFrame += frames;
 }
 
+std::string ExportPlanner::NoRecordAtTheStartTime() const {
+    return "no record has a time of " + Number(*m_job.startTime) +
+           " or later (the last record's is " + Number(m_lastTime) + ")";
+}
+
 std::optional<ExportPlan> ExportPlanner::FinishScreenshot(std::string* why) const {
-    long long record = 1;
-    if (m_job.startRecord) {
-        record = *m_job.startRecord;
-        if (record > m_records) {
-            *why = "the data file holds " + std::to_string(m_records) +
-                   " records: there is no record " + std::to_string(record);
-            return std::nullopt;
-        }
-    } else if (m_job.startTime) {
-        if (!m_firstAtTime) {
-            *why = "no record has a time of " + Number(*m_job.startTime) +
-                   " or later (the last record's is " + Number(m_lastTime) + ")";
-            return std::nullopt;
-        }
-        record = *m_firstAtTime;
+    // A screenshot takes no range.
+    const long long record = FirstWanted();
+    if (record > m_records) {
+        *why = !m_job.startRecord && m_job.startTime
+                   ? NoRecordAtTheStartTime()
+                   : "the data file holds " + std::to_string(m_records) +
+                         " records: there is no record " + std::to_string(record);
+        return std::nullopt;
     }
     ExportPlan plan;
     plan.records = m_records;
@@ -114,8 +112,7 @@ std::optional<ExportPlan> ExportPlanner::Finish(std::string* why) {
     const long long first = FirstWanted();
     if (first > m_records) {
         if (m_job.startTime) {
-            *why = "no record has a time of " + Number(*m_job.startTime) +
-                   " or later (the last record's is " + Number(m_lastTime) + ")";
+            *why = NoRecordAtTheStartTime();
         } else {
             *why = "the data file holds " + std::to_string(m_records) +
                    " records: the export would start at record " + std::to_string(first);

@@ -34,6 +34,7 @@ private:
     void Resolve(long long record, const FrameSchedule& schedule, std::optional<double> nextTime);
     std::optional<ExportPlan> FinishScreenshot(std::string* why) const;
     long long FirstWanted() const;
+    std::string NoRecordAtTheStartTime() const;
     long long LastWanted() const;
 
     const ExportJob m_job;
