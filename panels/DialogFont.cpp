@@ -35,16 +35,21 @@ bool ShowsJapanese(const QFont& font) {
 
 }  // namespace
 
+// The installed fonts stay as they are while the program runs: each choice is made once.
+
 QFont DialogFont() {
+    static const QStringList families =
+        Chosen(DialogFontChain(), QFontDatabase::families(QFontDatabase::Japanese));
     QFont font;
-    font.setFamilies(Chosen(DialogFontChain(), QFontDatabase::families(QFontDatabase::Japanese)));
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(9);
     return font;
 }
 
 QFont ValueFont(int cellHeight) {
-    return CellHeightFont(Chosen(ValueFontChain(), {}), cellHeight);
+    static const QStringList families = Chosen(ValueFontChain(), {});
+    return CellHeightFont(families, cellHeight);
 }
 
 QFont WithJapaneseGlyphs(const QFont& font) {
