@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <cstring>
 
 SimFileCursor::SimFileCursor(bool follow, long long spacing, RecordIndex::RecordCallback onIndexed)
     : follow_(follow), spacing_(spacing), onIndexed_(std::move(onIndexed)) {
@@ -10,6 +11,7 @@ SimFileCursor::SimFileCursor(bool follow, long long spacing, RecordIndex::Record
 }
 
 void SimFileCursor::MakeIndex() {
+    peeked_.reset();
     index_.reset();  // its builder stops before another one reads the file
     index_ = std::make_unique<RecordIndex>(
         SimFilePath(), spacing_, follow_ ? RecordCounting::kCompleteOnly : RecordCounting::kAsRead);
@@ -18,6 +20,7 @@ void SimFileCursor::MakeIndex() {
 
 void SimFileCursor::Reopened() {
     current_ = 0;
+    peeked_.reset();
     const FileChange change = index_->CheckFile();
     if (index_->OpenError() != 0 || change == FileChange::kShrunk ||
         change == FileChange::kReplaced)
@@ -39,24 +42,40 @@ bool SimFileCursor::CountFinal() const {
     return !follow_ && (g_pSimFile == nullptr || index_->IsComplete());
 }
 
+bool SimFileCursor::PeekStillHolds() const {
+    return peeked_ && g_pSimFile != nullptr && peeked_->stream == g_pSimFile &&
+           peeked_->after == current_ &&
+           std::memcmp(&peeked_->from, &g_simFrame, sizeof g_simFrame) == 0 &&
+           ftello(g_pSimFile) == peeked_->start;
+}
+
 bool SimFileCursor::ReadNext() {
     if (current_ >= Count()) return false;
     // A file being written may have been read to its end before it grew.
     std::clearerr(g_pSimFile);
-    ReadSimFrame();
+    if (PeekStillHolds() && fseeko(g_pSimFile, peeked_->end, SEEK_SET) == 0)
+        g_simFrame = peeked_->values;
+    else
+        ReadSimFrame();
+    peeked_.reset();
     ++current_;
     return true;
 }
 
 std::optional<float> SimFileCursor::PeekNextTime() {
     if (current_ >= Count()) return std::nullopt;
+    if (PeekStillHolds()) return peeked_->values.value[0];
+    peeked_.reset();
     const off_t at = ftello(g_pSimFile);
     if (at < 0) return std::nullopt;
     SimFrame next = g_simFrame;
     std::clearerr(g_pSimFile);
     (void)ReadSimRecord(g_pSimFile, next);
+    const bool metTheEnd = std::feof(g_pSimFile) || std::ferror(g_pSimFile);
+    const off_t end = ftello(g_pSimFile);
     std::clearerr(g_pSimFile);
     if (fseeko(g_pSimFile, at, SEEK_SET) != 0) return std::nullopt;
+    if (!metTheEnd && end >= 0) peeked_ = Peeked{g_pSimFile, current_, at, end, g_simFrame, next};
     return next.value[0];
 }
 
@@ -69,6 +88,7 @@ bool SimFileCursor::SeekTo(long long k) {
             if (!ReadNext()) return false;
         return true;
     }
+    peeked_.reset();
     const std::optional<RecordPosition> at = index_->Seek(k, g_pSimFile);
     if (!at) return false;
     g_simFrame = at->values;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "playback/RecordCursor.h"
 #include "playback/RecordIndex.h"
@@ -37,11 +41,24 @@ public:
     std::optional<std::pair<long long, float>> JumpTargetAfter(long long k) const override;
 
 private:
+    // The record after current_ as a peek read it, so that the read after the peek need not
+    // parse it again. A record the read met the end in is not kept: the file may grow under it.
+    struct Peeked {
+        FILE* stream;
+        long long after;  // current_ when it was read
+        off_t start;
+        off_t end;
+        SimFrame from;  // the values it was read over
+        SimFrame values;
+    };
     void MakeIndex();
+    // The peek still stands for what reading the stream now would give.
+    bool PeekStillHolds() const;
 
     const bool follow_;
     const long long spacing_;
     const RecordIndex::RecordCallback onIndexed_;
     std::unique_ptr<RecordIndex> index_;
     long long current_ = 0;
+    std::optional<Peeked> peeked_;
 };

@@ -72,6 +72,7 @@ TEST_F(SimFileCursorTest, SeeksReadingOnAndPeeksGiveWhatReadingFromTheStartGives
             ASSERT_TRUE(next.has_value());
             EXPECT_TRUE(SameFloat(*next, expected[k + 1].value[0])) << "peek after " << k;
             ASSERT_TRUE(Same(g_simFrame, expected[k])) << "a peek shows nothing";
+            EXPECT_TRUE(SameFloat(cursor.PeekNextTime().value_or(-1), *next)) << "peek again";
             ASSERT_TRUE(cursor.ReadNext());
             ASSERT_TRUE(Same(g_simFrame, expected[k + 1])) << "the read after record " << k;
         }
