@@ -29,6 +29,11 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
     job.fps = o.fps;
     job.startRecord = info.replay.startRecord;
     job.startTime = info.replay.startTime;
+    const CompareOptions& c = info.compare;
+    if (!c.paths.empty()) {
+        job.compare = ExportCompare{c.paths, c.names, c.layout == CompareOptions::kOverlay,
+                                    c.byRecord, c.labels};
+    }
     return job;
 }
 

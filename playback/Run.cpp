@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "playback/FileType.h"
+
 std::string RunNameFor(const std::string& path) {
     namespace fs = std::filesystem;
     fs::path p = fs::path(path).lexically_normal();
@@ -62,9 +64,23 @@ long long Run::FirstRecordFrom(double t) const {
     return 0;
 }
 
-std::optional<SimFrame> Run::Record(long long k) const {
+std::optional<SimFrame> Run::Record(long long k) {
     if (k < 1 || k > Count()) return std::nullopt;
-    std::optional<RecordPosition> at = index_->Locate(k);
-    if (!at) return std::nullopt;
-    return at->values;
+    if (!stream_) {
+        int error = 0;
+        FileType type = FileType::kMissing;
+        stream_.reset(OpenRegularFileForReading(path_.c_str(), &error, &type));
+        if (!stream_) return std::nullopt;
+        at_ = RecordPosition{};
+    }
+    if (at_.record == k) return at_.values;
+    // Reading on is cheaper than a jump while no checkpoint lies between.
+    const std::optional<RecordPosition> checkpoint = index_->Checkpoint(k);
+    if (!checkpoint) return std::nullopt;
+    if (k < at_.record || checkpoint->record > at_.record) at_ = *checkpoint;
+    if (!ReadForward(stream_.get(), at_, k)) {
+        at_ = RecordPosition{};
+        return std::nullopt;
+    }
+    return at_.values;
 }

@@ -47,8 +47,9 @@ public:
     long long FirstRecordFrom(double t) const;
 
     // Record k's 21 values as the player reads them; empty when k is out of range or the file
-    // changed since it was indexed.
-    std::optional<SimFrame> Record(long long k) const;
+    // changed since it was indexed. Read on a stream of the run's own, on from the record
+    // asked for last when k comes after it: one thread at a time.
+    std::optional<SimFrame> Record(long long k);
 
     RecordIndex& Index() { return *index_; }
     const RecordIndex& Index() const { return *index_; }
@@ -58,6 +59,11 @@ private:
     std::string name_;
     std::string problem_;
     std::unique_ptr<RecordIndex> index_;
+    struct StreamCloser {
+        void operator()(FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<FILE, StreamCloser> stream_;
+    RecordPosition at_;  // where stream_ stands
     std::vector<double> times_;
     // The latest time reached by each record: what playing forward has passed.
     std::vector<double> reached_;

@@ -65,7 +65,7 @@ TEST(RunNameTest, FileNameOrTheFolderOfAGlDat) {
 }
 
 TEST_F(RunSetTest, ARunHoldsItsRecordsTimesAndName) {
-    const ::Run run("fine/gl.dat");
+    ::Run run("fine/gl.dat");
     EXPECT_TRUE(run.Readable()) << run.Problem();
     EXPECT_EQ(run.Name(), "fine");
     const std::vector<SimFrame> records = ReadAll("fine/gl.dat");
