@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/ExportProgress.h"
+#include "export/RunLabels.h"
 #include "platform/HeadlessGL.h"
 #include "platform/StopSignals.h"
 #include "playback/RecordIndex.h"
@@ -108,12 +109,24 @@ bool DrawComparedRuns(RunSet& runs, const ExportJob& job, long long record, cons
         others[i] = *values;
         records.push_back(&others[i]);
     }
+    const int n = static_cast<int>(records.size());
+    std::vector<RunLabel> labels;
+    if (job.compare->labels) {
+        for (int i = 0; i < n; ++i) {
+            const RunShown shown = runs.Shown(static_cast<std::size_t>(i));
+            const OverlayColour c = OverlayColourOf(i);
+            const auto channel = [](float v) { return static_cast<std::uint32_t>(v * 255 + 0.5f); };
+            labels.push_back(RunLabel{runs.At(static_cast<std::size_t>(i)).Name(), shown.ended,
+                                      shown.waiting, PaneOf(i, n, job.width).x,
+                                      channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b)});
+        }
+    }
     if (job.compare->overlay) {
         DrawRunsPicture(records, RunsLayout::kOverlay, job.camera, job.width, job.height);
         gl.ReadPixels(pixels);
+        if (!labels.empty()) PaintRunLabels(pixels, job.width, job.height, labels, true);
         return true;
     }
-    const int n = static_cast<int>(records.size());
     std::vector<std::uint32_t> pane;
     for (int i = 0; i < n; ++i) {
         const PaneSpan span = PaneOf(i, n, job.width);
@@ -124,6 +137,7 @@ bool DrawComparedRuns(RunSet& runs, const ExportJob& job, long long record, cons
             std::copy_n(pane.data() + static_cast<std::size_t>(y) * span.width, span.width,
                         pixels + static_cast<std::size_t>(y) * job.width + span.x);
     }
+    if (!labels.empty()) PaintRunLabels(pixels, job.width, job.height, labels, false);
     return true;
 }
 }  // namespace

@@ -231,6 +231,47 @@ TEST_F(CompareExport, OverlayKeepsTheFirstRunAndBlendsTheOthersInTheirColour) {
     }
 }
 
+// The box around the pixels that differ between two pictures of one size; empty when none do.
+QRect ChangedBox(const QImage& a, const QImage& b, const QRect& within) {
+    QRect box;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(CompareExport, LabelsNameEachPaneInItsCornerAndSayWhenARunHasEnded) {
+    const auto picture = [&](const QStringList& extra, const QString& start) {
+        const QString file = At("labels.png");
+        const ProgramRun run =
+            Start(QStringList{"--data", At("fine.dat"), "--compare", At("coarse.dat"),
+                              "--screenshot-to", file, "--size", "400x200", "--start-record", start}
+                  << extra);
+        EXPECT_EQ(run.exitCode, 0) << Text(run);
+        EXPECT_EQ(run.err.trimmed().count('\n'), 0) << Text(run);  // the outcome alone
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    };
+    const QRect left(0, 0, 200, 200), right(200, 0, 200, 200);
+    // Record 5 (0.04 s): both run; record 35 (0.34 s): the coarse run has ended.
+    int runningWidth = 0;
+    for (const QString& start : {QString("5"), QString("35")}) {
+        const QImage plain = picture({}, start), labelled = picture({"--labels"}, start);
+        for (const QRect& pane : {left, right}) {
+            const QRect box = ChangedBox(plain, labelled, pane);
+            ASSERT_FALSE(box.isEmpty()) << start.toStdString();
+            // In the pane's top left corner, and nowhere else.
+            EXPECT_EQ(box.topLeft(), pane.topLeft()) << start.toStdString();
+            EXPECT_LT(box.height(), 40);
+            EXPECT_LT(box.width(), pane.width());
+        }
+        const int width = ChangedBox(plain, labelled, right).width();
+        if (start == "5")
+            runningWidth = width;
+        else
+            EXPECT_GT(width, runningWidth + 20);  // "coarse.dat (ended)"
+    }
+}
+
 TEST_F(CompareExport, MistakesAreOneLineBeforeAnyPicture) {
     ASSERT_EQ(::mkfifo(At("pipe").toLocal8Bit().constData(), 0600), 0);
     QDir(work.path()).mkdir("folder");
