@@ -25,11 +25,10 @@ Run::Run(std::string path, std::string name)
         problem_ = "cannot open \"" + PathForMessages(path_) + "\": " + index_->OpenFailure();
         return;
     }
-    index_->SetRecordCallback([this](long long record, const SimFrame& values) {
+    index_->SetRecordCallback([this](long long record, const SimFrame&, double t) {
         const std::size_t at = static_cast<std::size_t>(record - 1);
         times_.resize(at);  // a last record read again replaces itself
         reached_.resize(at);
-        const double t = values.value[0];
         times_.push_back(t);
         // A NaN time is never reached past: it holds the latest time before it.
         const double before = at == 0 ? -INFINITY : reached_.back();
@@ -37,7 +36,7 @@ Run::Run(std::string path, std::string name)
     });
     while (index_->BuildSome(RecordIndex::kDefaultSpacing * 64) > 0) {
     }
-    index_->SetRecordCallback(nullptr);
+    index_->SetRecordCallback(RecordIndex::TimedRecordCallback());
 }
 
 long long Run::RecordAtTime(double t) const {

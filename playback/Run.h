@@ -13,7 +13,8 @@
 std::string RunNameFor(const std::string& path);
 
 // One recording: its path and name, its record index and its times (value 0 of every record,
-// in file order). Plain data for the view, the docks and the export alike.
+// in file order, as the double its text says). Plain data for the view, the docks and the export
+// alike.
 class Run {
 public:
     // Opens and indexes the whole file on the calling thread. An empty name takes RunNameFor.

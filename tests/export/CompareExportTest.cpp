@@ -15,12 +15,11 @@
 #include <cmath>
 #include <vector>
 
-#include "support/RecordReading.h"
 #include "support/RunFixtures.h"
 #include "view/CompareRenderer.h"
 
 using testing_support::MakeRecording;
-using testing_support::ReadAll;
+using testing_support::TextTimes;
 using testing_support::WriteFile;
 
 namespace {
@@ -70,10 +69,9 @@ int PixelsBeyond(const QImage& picture, const QRect& area, const QImage& expecte
 }
 
 // The record playing shows at time t: reading on while the next record is not later than t.
-long long ShownAt(const std::vector<SimFrame>& records, double t) {
+long long ShownAt(const std::vector<double>& times, double t) {
     long long k = 0;
-    while (k < static_cast<long long>(records.size()) &&
-           !(records[static_cast<std::size_t>(k)].value[0] > t))
+    while (k < static_cast<long long>(times.size()) && !(times[static_cast<std::size_t>(k)] > t))
         ++k;
     return std::max(1LL, k);
 }
@@ -86,8 +84,8 @@ protected:
         // 0.01 s × 40 records, and a shorter run of 0.025 s × 10 that turns the other way.
         WriteFile(At("fine.dat").toStdString(), MakeRecording(40, 0.01, 300));
         WriteFile(At("coarse.dat").toStdString(), MakeRecording(10, 0.025, -200));
-        fine = ReadAll(At("fine.dat").toLocal8Bit().constData());
-        coarse = ReadAll(At("coarse.dat").toLocal8Bit().constData());
+        fine = TextTimes(At("fine.dat").toStdString());
+        coarse = TextTimes(At("coarse.dat").toStdString());
     }
     // The single-run picture of record k of `data` at w × h.
     QImage Single(const QString& data, long long k, int w, int h) {
@@ -99,7 +97,7 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << Text(run);
         return QImage(file).convertToFormat(QImage::Format_RGB32);
     }
-    std::vector<SimFrame> fine, coarse;
+    std::vector<double> fine, coarse;  // the records' times
 };
 
 }  // namespace
@@ -119,12 +117,12 @@ TEST_F(CompareExport, EachPaneIsTheSingleRunPictureOfItsRecord) {
         const QImage picture = QImage(dir + "/" + files[f]).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(picture.size(), QSize(w, h));
         const long long a = firstRecords[f];
-        const long long b = ShownAt(coarse, fine[static_cast<std::size_t>(a - 1)].value[0]);
+        const long long b = ShownAt(coarse, fine[static_cast<std::size_t>(a - 1)]);
         EXPECT_EQ(PixelsBeyond(picture, left, Single(At("fine.dat"), a, 200, h)), 0) << f;
         EXPECT_EQ(PixelsBeyond(picture, right, Single(At("coarse.dat"), b, 201, h)), 0) << f;
     }
     // At 0.3 s the coarse run, over at 0.225 s, holds its last record.
-    EXPECT_EQ(ShownAt(coarse, fine[30].value[0]), 10);
+    EXPECT_EQ(ShownAt(coarse, fine[30]), 10);
 }
 
 TEST_F(CompareExport, TheStartTimeChoosesTheFirstRunsRecordAndTheOthersFollowByTime) {
@@ -148,7 +146,7 @@ TEST_F(CompareExport, TheStartTimeChoosesTheFirstRunsRecordAndTheOthersFollowByT
         }
         ASSERT_EQ(run.exitCode, 0) << Text(run);
         const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
-        const long long b = ShownAt(coarse, fine[static_cast<std::size_t>(c.first - 1)].value[0]);
+        const long long b = ShownAt(coarse, fine[static_cast<std::size_t>(c.first - 1)]);
         EXPECT_EQ(
             PixelsBeyond(picture, QRect(0, 0, 160, 200), Single(At("fine.dat"), c.first, 160, 200)),
             0);

@@ -17,6 +17,7 @@
 using testing_support::MakeRecording;
 using testing_support::ReadAll;
 using testing_support::Same;
+using testing_support::TextTimes;
 using testing_support::WriteFile;
 namespace fs = std::filesystem;
 
@@ -24,10 +25,10 @@ namespace {
 
 // The record playing from the start shows at time t: reading on while the next record's time
 // is not later than t.
-long long ShownByPlaying(const std::vector<SimFrame>& records, double t) {
+long long ShownByPlaying(const std::vector<double>& times, double t) {
     long long shown = 0;
-    while (shown < static_cast<long long>(records.size()) &&
-           !(static_cast<double>(records[static_cast<std::size_t>(shown)].value[0]) > t))
+    while (shown < static_cast<long long>(times.size()) &&
+           !(times[static_cast<std::size_t>(shown)] > t))
         ++shown;
     return shown;
 }
@@ -69,10 +70,11 @@ TEST_F(RunSetTest, ARunHoldsItsRecordsTimesAndName) {
     EXPECT_TRUE(run.Readable()) << run.Problem();
     EXPECT_EQ(run.Name(), "fine");
     const std::vector<SimFrame> records = ReadAll("fine/gl.dat");
+    const std::vector<double> times = TextTimes("fine/gl.dat");  // 0.01 as a double, not a float
     ASSERT_EQ(run.Count(), static_cast<long long>(records.size()));
     for (long long k = 1; k <= run.Count(); ++k) {
         const SimFrame& expected = records[static_cast<std::size_t>(k - 1)];
-        EXPECT_EQ(run.TimeOf(k), static_cast<double>(expected.value[0])) << k;
+        EXPECT_EQ(run.TimeOf(k), times[static_cast<std::size_t>(k - 1)]) << k;
         const std::optional<SimFrame> got = run.Record(k);
         ASSERT_TRUE(got) << k;
         EXPECT_TRUE(Same(*got, expected)) << k;
@@ -97,17 +99,17 @@ TEST_F(RunSetTest, AFileThatCannotBeReadIsTheRunsProblem) {
 
 TEST_F(RunSetTest, EachRunShowsItsLastRecordAtOrBeforeTheCursor) {
     RunSet set = MakeSet(RunSync::kTime);
-    const std::vector<SimFrame> fine = ReadAll("fine/gl.dat");
-    const std::vector<SimFrame> coarse = ReadAll("coarse/gl.dat");
+    const std::vector<double> fine = TextTimes("fine/gl.dat");
+    const std::vector<double> coarse = TextTimes("coarse/gl.dat");
     // Between, on and around the records of both, and past the end of each.
     for (double t = 0; t <= 0.5; t += 0.0035) {
         set.SetCursorTime(t);
         const long long a = ShownByPlaying(fine, t), b = ShownByPlaying(coarse, t);
         EXPECT_EQ(set.Shown(0).record, std::max(1LL, a)) << t;
         EXPECT_EQ(set.Shown(1).record, std::max(1LL, b)) << t;
-        EXPECT_EQ(set.Shown(0).ended, t > fine.back().value[0]) << t;
-        EXPECT_EQ(set.Shown(1).ended, t > coarse.back().value[0]) << t;
-        EXPECT_EQ(set.AllEnded(), t > fine.back().value[0]) << t;
+        EXPECT_EQ(set.Shown(0).ended, t > fine.back()) << t;
+        EXPECT_EQ(set.Shown(1).ended, t > coarse.back()) << t;
+        EXPECT_EQ(set.AllEnded(), t > fine.back()) << t;
     }
     // 0.1 s: the coarse run ended at 0.225 s, but not yet; at 0.3 s it holds record 10.
     set.SetCursorTime(0.3);
@@ -174,7 +176,7 @@ TEST_F(RunSetTest, ARecordOfOneRunPutsTheCursorAtItsTime) {
     set.ShowRecordOf(1, 4);  // 0.075 s
     EXPECT_EQ(set.CursorTime(), set.At(1).TimeOf(4));
     EXPECT_EQ(set.Shown(1).record, 4);
-    EXPECT_EQ(set.Shown(0).record, ShownByPlaying(ReadAll("fine/gl.dat"), set.CursorTime()));
+    EXPECT_EQ(set.Shown(0).record, ShownByPlaying(TextTimes("fine/gl.dat"), set.CursorTime()));
     set.ShowRecordOf(0, 12);
     EXPECT_EQ(set.Shown(0).record, 12);
     EXPECT_EQ(set.CursorRecord(), 12);

@@ -2,10 +2,12 @@
 
 // Recordings made for a test: the hand of the sample turning the object at a pace of the
 // test's choosing, so records of different runs and times are told apart in a picture.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -24,6 +26,18 @@ inline std::string MakeRecording(int records, double dt, double turn = 40, doubl
         text += line;
     }
     return text;
+}
+
+// Value 0 of every line as the double its text says, whatever the locale.
+inline std::vector<double> TextTimes(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<double> times;
+    for (std::string line; std::getline(in, line);) {
+        double t = 0;
+        const char* end = line.data() + line.size();
+        if (std::from_chars(line.data(), end, t).ec == std::errc()) times.push_back(t);
+    }
+    return times;
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
