@@ -11,6 +11,7 @@ namespace {
 
 // Follows the hand's chain with the modelview matrix and draws each solid where it sits.
 struct DrawingWalker {
+    bool withColours;
     void Rotate(double degrees, double x, double y, double z) { glRotated(degrees, x, y, z); }
     void Translate(double x, double y, double z) { glTranslated(x, y, z); }
     void Joint() { DrawJoint(kJointSides); }
@@ -18,10 +19,25 @@ struct DrawingWalker {
     void Link(double halfLength) { DrawBox(kLinkWidth, 2.0 * halfLength, kLinkWidth); }
     void Tip() { DrawFingertip(kFingertipSteps); }
     void Object(double side) {
-        glColor3fv(kObjectColour);
+        if (withColours) glColor3fv(kObjectColour);
         DrawBox(side, side, kObjectThickness);
     }
 };
+
+void DrawBodies(const SceneParams& p, bool withColours) {
+    DrawingWalker walker{withColours};
+    glPushMatrix();
+    hand::WalkFirstFinger(p, walker);
+    glPopMatrix();
+
+    glPushMatrix();
+    hand::WalkSecondFinger(p, walker);
+    glPopMatrix();
+
+    glPushMatrix();
+    hand::WalkObject(p, walker);
+    glPopMatrix();
+}
 
 }  // namespace
 
@@ -36,19 +52,15 @@ void DrawScene(const SimFrame& frame) {
     // The floor sets its own colours, so the hand colour comes after it.
     DrawFloor(kFloorHeight);
     glColor3fv(kHandColour);
-
-    DrawingWalker walker;
-    glPushMatrix();
-    hand::WalkFirstFinger(p, walker);
-    glPopMatrix();
-
-    glPushMatrix();
-    hand::WalkSecondFinger(p, walker);
-    glPopMatrix();
-
-    glPushMatrix();
-    hand::WalkObject(p, walker);
-    glPopMatrix();
-
+    DrawBodies(p, true);
     glFlush();
+}
+
+void DrawHandAndObject(const SimFrame& frame) {
+    // The fingertips take their radius from the scene parameters: this record's while it is
+    // drawn, and the picture's own record's again after.
+    const SceneParams kept = g_sceneParams;
+    g_sceneParams = SceneParamsFrom(frame);
+    DrawBodies(g_sceneParams, false);
+    g_sceneParams = kept;
 }

@@ -20,3 +20,6 @@ inline constexpr float kObjectColour[3] = {0.8f, 0.2f, 0.2f};
 void DrawScene();
 // The same for any record.
 void DrawScene(const SimFrame& frame);
+// Both fingers and the object of a record in the colours the current state gives them (no
+// floor, no colours of their own, no flush): another run drawn over a picture.
+void DrawHandAndObject(const SimFrame& frame);
