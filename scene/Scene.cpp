@@ -66,12 +66,26 @@ void DrawSecondFinger(const SceneParams& p) {
 }
 
 // The object's second coordinate grows along -y, hence the half turn about x.
-void DrawObject(const SceneParams& p) {
+void DrawObject(const SceneParams& p, bool withColours) {
     glRotated(180.0, 1.0, 0.0, 0.0);
     glTranslated(p.objectX, p.objectY, 0.0);
     glRotated(p.objectAngle, 0.0, 0.0, -1.0);
-    glColor3fv(kObjectColour);
+    if (withColours) glColor3fv(kObjectColour);
     DrawBox(p.objectSide, p.objectSide, kObjectThickness);
+}
+
+void DrawBodies(const SceneParams& p, bool withColours) {
+    glPushMatrix();
+    DrawFirstFinger(p);
+    glPopMatrix();
+
+    glPushMatrix();
+    DrawSecondFinger(p);
+    glPopMatrix();
+
+    glPushMatrix();
+    DrawObject(p, withColours);
+    glPopMatrix();
 }
 
 }  // namespace
@@ -87,18 +101,15 @@ void DrawScene(const SimFrame& frame) {
     // The floor sets its own colours, so the hand colour comes after it.
     DrawFloor(kFloorHeight);
     glColor3fv(kHandColour);
-
-    glPushMatrix();
-    DrawFirstFinger(p);
-    glPopMatrix();
-
-    glPushMatrix();
-    DrawSecondFinger(p);
-    glPopMatrix();
-
-    glPushMatrix();
-    DrawObject(p);
-    glPopMatrix();
-
+    DrawBodies(p, true);
     glFlush();
+}
+
+void DrawHandAndObject(const SimFrame& frame) {
+    // The fingertips take their radius from the scene parameters: this record's while it is
+    // drawn, and the picture's own record's again after.
+    const SceneParams kept = g_sceneParams;
+    g_sceneParams = SceneParamsFrom(frame);
+    DrawBodies(g_sceneParams, false);
+    g_sceneParams = kept;
 }

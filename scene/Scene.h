@@ -39,3 +39,6 @@ SceneParams SceneParamsFrom(const SimFrame& frame);
 void DrawScene();
 // The same for any record.
 void DrawScene(const SimFrame& frame);
+// Both fingers and the object of a record in the colours the current state gives them (no
+// floor, no colours of their own, no flush): another run drawn over a picture.
+void DrawHandAndObject(const SimFrame& frame);
