@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <set>
@@ -141,4 +142,13 @@ QString CValuesDock::CopyText() const {
 
 void CValuesDock::CopyToClipboard() const {
     QApplication::clipboard()->setText(CopyText());
+}
+
+int CValuesDock::ContentWidth() const {
+    int columns = 0;
+    for (int c = 0; c < m_table->columnCount(); ++c) columns += m_table->columnWidth(c);
+    const int scrollBar = m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QMargins margins = widget()->layout()->contentsMargins();
+    return columns + m_table->verticalHeader()->sizeHint().width() + 2 * m_table->frameWidth() +
+           scrollBar + margins.left() + margins.right() + 4;
 }

@@ -43,6 +43,8 @@ public:
     // Texts set since the dock was made: unchanged values cost nothing.
     long long TextsSet() const { return m_textsSet; }
     QTableWidget* Table() const { return m_table; }
+    // The dock's width with every column whole.
+    int ContentWidth() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
