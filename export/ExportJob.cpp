@@ -18,6 +18,9 @@ std::string ExportJobProblem(const ExportJob& job) {
     if (job.part &&
         (job.part->count < 1 || job.part->index < 1 || job.part->index > job.part->count))
         return "--part needs I/K with 1 <= I <= K";
+    if (job.compare && !job.compare->overlay &&
+        job.width < static_cast<int>(job.compare->paths.size()) + 1)
+        return "--size is narrower than one pixel for each recording's pane";
     if (job.every < 1) return "--every needs a whole number from 1";
     if (job.fps < 0 || !std::isfinite(job.fps)) return "--fps needs a positive number";
 
