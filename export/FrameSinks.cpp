@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -29,25 +29,36 @@ std::string LastLine(std::string text) {
 
 bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
                   std::string* why) {
-    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
-                       static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, "png");
-    if (!writer.write(image)) {
-        *why = "cannot encode " + path + ": " + writer.errorString().toStdString();
+    QByteArray png;
+    std::string reason;
+    if (!EncodePng(pixels, width, height, &png, &reason)) {
+        *why = "cannot encode " + path + ": " + reason;
         return false;
     }
+    return WritePngBytes(path, png, why);
+}
+
+bool WritePngBytes(const std::string& path, const QByteArray& png, std::string* why) {
     CheckedSaveFile file(Path(path));
     QString problem = file.Open();
-    if (problem.isEmpty()) problem = file.Commit(encoded.buffer());
+    if (problem.isEmpty()) problem = file.Commit(png);
     if (problem.isEmpty()) return true;
     *why = "cannot write " + path + ": " + problem.toStdString();
     return false;
 }
 
-PngSequenceSink::PngSequenceSink(std::string folder, int digits)
-    : m_folder(std::move(folder)), m_digits(digits) {}
+int PicturesInFlight(int threads, int width, int height) {
+    // 512 MiB of pictures at most, and always two: one encoding, one being drawn.
+    constexpr double kMostBytes = 512.0 * 1024 * 1024;
+    const double bytes = 4.0 * width * height;
+    const double fit = std::max(2.0, std::floor(kMostBytes / std::max(1.0, bytes)));
+    return static_cast<int>(std::min(fit, 2.0 * std::max(1, threads)));
+}
+
+PngSequenceSink::PngSequenceSink(std::string folder, int digits, int threads)
+    : m_folder(std::move(folder)), m_digits(digits), m_threads(std::max(1, threads)) {}
+
+PngSequenceSink::~PngSequenceSink() = default;
 
 std::string PngSequenceSink::FileName(long long frame) const {
     char name[64];
@@ -72,11 +83,28 @@ bool PngSequenceSink::Begin(int width, int height, std::string* why) {
         *why = m_folder + " is not a folder";
         return false;
     }
+    if (m_threads > 1) {
+        const int inFlight = PicturesInFlight(m_threads, width, height);
+        m_pool = std::make_unique<PngEncoderPool>(
+            std::min(m_threads, inFlight), inFlight, width, height,
+            [this](long long frame, const QByteArray& png, std::string* reason) {
+                return WritePngBytes(FileName(frame), png, reason);
+            });
+    }
     return true;
 }
 
 bool PngSequenceSink::Write(long long frame, const std::uint32_t* pixels, std::string* why) {
+    if (m_pool) return m_pool->Submit(frame, pixels, why);
     return WritePngFile(FileName(frame), pixels, m_width, m_height, why);
+}
+
+bool PngSequenceSink::Finish(std::string* why) {
+    return !m_pool || m_pool->Drain(why);
+}
+
+void PngSequenceSink::Abandon() {
+    if (m_pool) m_pool->Discard();
 }
 
 bool PngPictureSink::Begin(int width, int height, std::string*) {
