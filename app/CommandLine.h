@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CameraFile.h"
+
 // The replay options: which recording, where and how it plays.
 struct ReplayOptions {
     std::string dataPath;        // empty: gl.dat in the working directory
@@ -30,6 +32,7 @@ struct ExportOptions {
     std::optional<std::array<long long, 2>> range;  // records A to B, both included, 1-based
     int every = 0;                                  // every K-th record; 0: not given
     double fps = 0;                                 // frames per simulated second; 0: not given
+    // The start camera of an export, and of the window (see StartCamera).
     std::optional<std::array<double, 3>> center;
     std::optional<std::array<double, 3>> eye;
     std::optional<double> fovy;
@@ -42,17 +45,29 @@ struct PlotOptions {
     bool showValues = false;          // --values
 };
 
+// The camera options beyond --center, --eye and --fovy (which ExportOptions keeps).
+struct CameraOptions {
+    std::string file;                // --camera: named views, the first one the start camera
+    std::vector<NamedCamera> views;  // as read from it
+};
+
 // What the command line asks for, by the usual rules of a Linux program: options first, then
 // at most one file, which is opened as the document.
 struct CommandLineInfo {
     enum Action { kRun, kHelp, kVersion, kError };
     Action action = kRun;
-    std::string fileName;  // empty: a new, empty document
-    std::string error;     // kError only
+    std::string fileName;     // empty: a new, empty document
+    std::string error;        // kError only
+    bool suggestHelp = true;  // kError: whether --help would tell how to do it right
     ReplayOptions replay;
     ExportOptions exporting;
     PlotOptions plot;
+    CameraOptions camera;
 };
+
+// The camera a window or an export starts with: the first view of --camera, else the view's
+// initial camera, with whatever --center, --eye and --fovy say in its place.
+CameraPose StartCamera(const CommandLineInfo& info);
 
 // args without the program name. Help and version win over anything else; Qt's own options
 // must have been taken out before a file or a mistake can be told apart.

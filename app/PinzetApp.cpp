@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/AboutDlg.h"
+#include "app/CameraSetup.h"
 #include "app/CommandLine.h"
 #include "app/FilePrompts.h"
 #include "app/FrameSize.h"
@@ -78,6 +79,7 @@ bool CPinzetApp::InitInstance() {
         const auto series = PlotSeriesFor(info.plot);
         StartReplay(m_pMainFrame, info.replay, FillFromIndex(series));
         StartPlotDocks(m_pMainFrame, info.plot, series);
+        StartFreeCamera(m_pMainFrame, info);
     }
 
     m_pMainFrame->show();

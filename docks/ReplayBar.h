@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "view/KeyTable.h"
+
 class CPinzetView;
 class ReplaySession;
 class QComboBox;
@@ -39,8 +41,9 @@ public:
     QToolButton* AddToggle(QAction* action);
 
 private:
+    // The keys themselves come from the key table.
     struct KeyBinding {
-        QKeyCombination key;
+        KeyCommand command;
         void (CReplayBar::*action)();
     };
     static const KeyBinding kKeyBindings[];
@@ -49,7 +52,7 @@ private:
     ReplaySession* Replay() const;
     QToolButton* AddButton(const QString& name, int icon, const QString& tip);
     void BuildRates();
-    void AddShortcut(QKeyCombination key, void (CReplayBar::*action)());
+    void AddShortcut(const QKeySequence& key, void (CReplayBar::*action)());
     void OnRecordChanged();
     void OnCountChanged();
     void OnRunningChanged(bool running);
