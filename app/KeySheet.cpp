@@ -41,7 +41,6 @@ QList<CKeySheet::Line> CKeySheet::Lines(const CMainFrame* frame) {
 CKeySheet::CKeySheet(CMainFrame* frame) : QDialog(frame) {
     setObjectName(QStringLiteral("keySheet"));
     setWindowTitle(QStringLiteral("Keys and mouse"));
-    setAttribute(Qt::WA_DeleteOnClose);
     m_sheet = new QTreeWidget(this);
     m_sheet->setObjectName(QStringLiteral("keySheetList"));
     m_sheet->setColumnCount(2);
