@@ -10,6 +10,7 @@
 
 #include "export/ExportProgress.h"
 #include "platform/HeadlessGL.h"
+#include "platform/SafeFile.h"
 #include "platform/StopSignals.h"
 #include "playback/RecordIndex.h"
 #include "playback/SimFrame.h"
@@ -36,13 +37,15 @@ std::string SignalName(int signal) {
 
 std::string WhatWasWritten(const ExportJob& job, long long written) {
     const std::string frames = std::to_string(written) + (written == 1 ? " frame" : " frames");
+    const std::string target = PrintableName(job.target);
+    if (written == 0) return "nothing written";
     switch (job.kind) {
         case ExportJob::kPngSequence:
-            return frames + " written to " + job.target;
+            return frames + " written to " + target;
         case ExportJob::kVideo:
-            return job.target + " holds " + frames;
+            return target + " holds " + frames;
         case ExportJob::kScreenshot:
-            return "picture written to " + job.target;
+            return "picture written to " + target;
     }
     return frames;
 }
@@ -146,6 +149,7 @@ ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
         }
         for (long long k = 0; k < shows && !(k > 0 && StopSignals::Received()); ++k) {
             if (!sink->Write(frame, pixels.data(), &why)) {
+                if (sink->Interrupted()) break;
                 sink->Abandon();
                 progress.Close();
                 ExportOutcome failed = Outcome(ExportOutcome::kFailed, why);
