@@ -10,6 +10,7 @@
 
 #include "export/ExportProgress.h"
 #include "platform/HeadlessGL.h"
+#include "platform/MemoryLimit.h"
 #include "platform/SafeFile.h"
 #include "platform/StopSignals.h"
 #include "playback/RecordIndex.h"
@@ -50,6 +51,17 @@ std::string WhatWasWritten(const ExportJob& job, long long written) {
     return frames;
 }
 
+std::string MemoryProblem(const ExportJob& job) {
+    const long long needed = ExportMemoryBytes(job);
+    const long long headroom = MemoryHeadroomBytes();
+    if (headroom < 0 || needed <= headroom) return {};
+    constexpr long long kMiB = 1024 * 1024;
+    return "not enough memory for pictures of " + std::to_string(job.width) + "x" +
+           std::to_string(job.height) + ": they need about " +
+           std::to_string((needed + kMiB - 1) / kMiB) + " MiB, and this process can have " +
+           std::to_string(headroom / kMiB) + " MiB more; choose a smaller --size";
+}
+
 // Reads the records once; the plan, or why there is nothing to export.
 std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportOutcome* failed) {
     if (index.OpenError() != 0) {
@@ -78,6 +90,13 @@ std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportO
 }
 }  // namespace
 
+long long ExportMemoryBytes(const ExportJob& job) {
+    // The picture read back, the offscreen framebuffer's colour and depth (front and back),
+    // and for a PNG its encoding.
+    const long long perPixel = job.kind == ExportJob::kVideo ? 12 : 20;
+    return static_cast<long long>(job.width) * job.height * perPixel;
+}
+
 std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan& plan) {
     switch (job.kind) {
         case ExportJob::kPngSequence:
@@ -101,6 +120,10 @@ ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
     const std::optional<ExportPlan> plan = Plan(job, index, &outcome);
     if (!plan) return outcome;
     outcome.planned = plan->frames;
+
+    // What the size asks for is checked before any of it is taken.
+    if (std::string problem = MemoryProblem(job); !problem.empty())
+        return Outcome(ExportOutcome::kFailed, problem);
 
     std::string why;
     const std::unique_ptr<HeadlessGL> gl =

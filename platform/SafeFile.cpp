@@ -103,6 +103,25 @@ std::string PrintableName(const std::string& name) {
     return text;
 }
 
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            line += escaped;
+        } else {
+            line += ch;
+        }
+    }
+    return line;
+}
+
 std::string NonRegularFileReason(mode_t mode) {
     if (S_ISREG(mode)) return {};
     if (S_ISLNK(mode)) return "it is a symbolic link, which is never written through";

@@ -9,6 +9,10 @@
 // so a reason stays one line and names the very bytes of the name it is about.
 std::string PrintableName(const std::string& name);
 
+// text with its control characters as \n, \t and \xNN, so it prints as one line; every
+// other byte as it is.
+std::string OneLine(const std::string& text);
+
 // What stands at a name without following a link there: empty for nothing or a regular file,
 // otherwise why nothing may be written in its place ("it is a symbolic link", "it is a named
 // pipe", ...).
