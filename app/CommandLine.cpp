@@ -40,8 +40,7 @@ bool ParseInteger(const std::string& text, long long* out) {
 // Digits only, with an optional sign: a whole number, whatever its size.
 bool IsWholeNumber(const std::string& text) {
     const size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    return text.size() > start &&
-           text.find_first_not_of("0123456789", start) == std::string::npos;
+    return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
 }
 
 // "X,Y,Z" with three finite numbers.
@@ -374,8 +373,7 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
             }
             if (std::string wanted = option->set(info, value); !wanted.empty())
                 return Error("invalid value '" + PrintableName(value) + "' for --" +
-                             option->longName +
-                             ": expected " + wanted);
+                             option->longName + ": expected " + wanted);
             if (option->group == Group::kReplay) info.replay.showBar = true;
             seen.push_back(option);
         } else if (!info.fileName.empty()) {

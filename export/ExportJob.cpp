@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <filesystem>
+#include <limits>
 
 std::string ExportJobProblem(const ExportJob& job) {
     if (job.target.empty()) return "the export needs a file or folder name";

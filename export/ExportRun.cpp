@@ -193,6 +193,12 @@ ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
     if (!sink->Finish(&why)) {
         ExportOutcome failed = Outcome(ExportOutcome::kFailed, why);
         failed.planned = plan->frames;
+        // Ended by the stop while it was being finished: the stop is the outcome.
+        if (const int signal = StopSignals::Received()) {
+            failed.status = ExportOutcome::kStopped;
+            failed.stopSignal = signal;
+            failed.message = "stopped by " + SignalName(signal) + ", nothing written: " + why;
+        }
         return failed;
     }
     if (const int signal = StopSignals::Received(); signal != 0 && outcome.written < plan->frames) {

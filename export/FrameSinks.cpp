@@ -27,6 +27,7 @@ std::string LastLines(const std::string& text, int count) {
         const std::size_t from = start == std::string::npos ? 0 : start + 1;
         std::string line = text.substr(from, end - from);
         while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (line.size() > 300) line = line.substr(0, 300) + "...";
         if (!line.empty()) lines.insert(lines.begin(), line);
         if (start == std::string::npos) break;
         end = start;

@@ -41,8 +41,7 @@ long long MemoryHeadroomBytes() {
     struct rlimit limit;
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         const long long used = AddressSpaceInUse();
-        if (used >= 0)
-            headroom = std::max(0LL, static_cast<long long>(limit.rlim_cur) - used);
+        if (used >= 0) headroom = std::max(0LL, static_cast<long long>(limit.rlim_cur) - used);
     }
     const long long available = MeminfoBytes("MemAvailable");
     const long long swap = MeminfoBytes("SwapFree");
