@@ -7,6 +7,7 @@
 
 #include "platform/SafeFile.h"
 #include "playback/FileType.h"
+#include "playback/RecordSignals.h"
 #include "playback/RecordValues.h"
 #include "playback/SimFrame.h"
 
@@ -36,7 +37,7 @@ std::vector<int> CsvColumns(const std::vector<int>& chosen) {
 
 bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
                     const std::string& csvPath, std::string* error, const std::atomic<bool>* cancel,
-                    std::atomic<long long>* recordsWritten) {
+                    std::atomic<long long>* recordsWritten, RecordSignals* deriver) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return false;
@@ -60,20 +61,36 @@ bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
     const std::vector<int> columns = CsvColumns(chosen);
     for (size_t c = 0; c < columns.size(); ++c)
         buffer += std::string(c ? "," : "") + RecordValue(columns[c]).name;
-    buffer += '\n';
+    buffer += '
+';
+    auto writeRow = [&](const float* value) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (c) buffer += ',';
+            buffer += FormatRecordValue(value[columns[c]]);
+        }
+        buffer += '
+';
+    };
     SimFrame frame = {};
+    SignalRow row;
+    const bool derived = AnyDerivedValue(columns);
+    if (deriver) deriver->Restart();
     long long records = 0;
     while (ReadSimRecord(in.get(), frame) > 0) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return fail("cancelled");
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (c) buffer += ',';
-            buffer += FormatRecordValue(frame.value[columns[c]]);
+        if (!derived) {
+            writeRow(frame.value);
+        } else if (!deriver) {
+            RecordOnlyRow(frame, row);
+            writeRow(row.value);
+        } else if (deriver->Take(frame, row)) {
+            writeRow(row.value);  // the record before, settled now
         }
-        buffer += '\n';
         ++records;
         if (buffer.size() >= 65536 && !flush()) return false;
         if (recordsWritten && records % 4096 == 0) recordsWritten->store(records);
     }
+    if (derived && deriver && deriver->Last(row)) writeRow(row.value);
     if (recordsWritten) recordsWritten->store(records);
     if (std::ferror(in.get())) return fail(Reason("cannot read", dataPath, EIO));
     if (!flush() || !out.Commit(error)) return false;
