@@ -61,15 +61,13 @@ bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
     const std::vector<int> columns = CsvColumns(chosen);
     for (size_t c = 0; c < columns.size(); ++c)
         buffer += std::string(c ? "," : "") + RecordValue(columns[c]).name;
-    buffer += '
-';
+    buffer += '\n';
     auto writeRow = [&](const float* value) {
         for (size_t c = 0; c < columns.size(); ++c) {
             if (c) buffer += ',';
             buffer += FormatRecordValue(value[columns[c]]);
         }
-        buffer += '
-';
+        buffer += '\n';
     };
     SimFrame frame = {};
     SignalRow row;
