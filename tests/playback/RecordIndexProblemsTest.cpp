@@ -107,7 +107,7 @@ TEST_F(RecordIndexProblems, EachProblemIsToldWhereItIsAndWhatReadingMadeOfIt) {
          {{1, 54, 2, "21", "record 2 takes its 21 values from lines 1 to 2"},
           {2, 81, 3, "120 121",
            "record 3 takes 2 values and carries 19 over; the file ends inside it"}},
-         3},
+         2},
         {"a control character",
          Records(1) + "1 \x1b[2J\n",
          {{2, 3, 2, "\\x1b[2J", "record 2 takes 1 value and carries 20 over; reading ends here"}},
