@@ -124,6 +124,12 @@ const std::vector<Option>& Options() {
              i.replay.quitAtEnd = true;
              return std::string();
          }},
+        {"strict", 0, nullptr, Group::kReplay,
+         "take a problem in the data as an error (status 1, before any frame)",
+         [](CommandLineInfo& i, const std::string&) {
+             i.replay.strict = true;
+             return std::string();
+         }},
         {"export-png", 0, "DIR", Group::kExport,
          "write one PNG per record into DIR, without a window",
          [](CommandLineInfo& i, const std::string& v) {
@@ -249,7 +255,8 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         return "--start-record and --start-time cannot be used together";
     for (const Option* o : seen) {
         const std::string name = o->longName;
-        const bool startOrData = name == "data" || name == "start-record" || name == "start-time";
+        const bool startOrData =
+            name == "data" || name == "start-record" || name == "start-time" || name == "strict";
         if (o->group == Group::kExport && !exporting)
             return "--" + name + " is for --export-png, --export-video and --screenshot-to";
         if (exporting && (o->group == Group::kPlot || (o->group == Group::kReplay && !startOrData)))

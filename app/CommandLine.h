@@ -18,6 +18,7 @@ struct ReplayOptions {
     std::optional<long long> startRecord;  // 1-based
     std::optional<double> startTime;       // seconds of value 0
     std::optional<double> until;           // seconds of value 0
+    bool strict = false;                   // a data problem is an error
 };
 
 // Headless export: what to write and how the pictures are taken.

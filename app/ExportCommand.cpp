@@ -29,6 +29,7 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
     job.fps = o.fps;
     job.startRecord = info.replay.startRecord;
     job.startTime = info.replay.startTime;
+    job.strict = info.replay.strict;
     return job;
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "docks/ScrubberMarks.h"
 #include "playback/SimFrame.h"
 #include "view/PinzetView.h"
 #include "view/ReplaySession.h"
@@ -268,4 +269,9 @@ void CReplayBar::Last() {
 
 ReplaySession* CReplayBar::Replay() const {
     return m_view ? m_view->Replay() : nullptr;
+}
+
+void CReplayBar::MarkRecord(long long record, const QString& why) {
+    if (m_marks == nullptr) m_marks = new ScrubberMarks(m_scrubber);
+    m_marks->Mark(record, why);
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QShortcut;
 class QSlider;
 class QToolButton;
+class ScrubberMarks;
 
 // The replay bar, docked at the bottom of the main window: a scrubber over the records, the
 // record and time readout, play/pause (the state of Execute > Start and Stop), step, first and
@@ -37,6 +38,11 @@ public:
 
     // A button at the end of the bar for a checkable action, such as showing a dock.
     QToolButton* AddToggle(QAction* action);
+
+    // Marks `record` on the scrubber; `why` describes the mark.
+    void MarkRecord(long long record, const QString& why);
+    // The marks, made on the first one.
+    ScrubberMarks* Marks() const { return m_marks; }
 
 private:
     struct KeyBinding {
@@ -74,4 +80,5 @@ private:
     QToolButton* m_loop = nullptr;
     QComboBox* m_rate = nullptr;
     QTimer m_measureTimer;
+    ScrubberMarks* m_marks = nullptr;
 };

@@ -98,6 +98,12 @@ ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
     const std::optional<ExportPlan> plan = Plan(job, index, &outcome);
     if (!plan) return outcome;
     outcome.planned = plan->frames;
+    // The whole file has been read: its problems are known before the first frame.
+    if (const std::string problems = DataProblemsLine(job.dataPath, index); !problems.empty()) {
+        if (job.strict) return Outcome(ExportOutcome::kFailed, "data problem: " + problems);
+        if (settings.progress != nullptr)
+            std::fprintf(settings.progress, "tactilo: data problem: %s\n", problems.c_str());
+    }
 
     std::string why;
     const std::unique_ptr<HeadlessGL> gl =
