@@ -43,6 +43,19 @@ struct PlotOptions {
     bool showValues = false;          // --values
 };
 
+// Other recordings shown beside the first (--data, or ./gl.dat), in step with it.
+struct CompareOptions {
+    enum Layout { kSide, kOverlay };
+    static constexpr int kMaxOthers = 3;
+    std::vector<std::string> paths;  // --compare, in order
+    // Each run's name: [0] the first run's, [n] the n-th --compare's; empty: its file's.
+    std::vector<std::string> names;
+    Layout layout = kSide;
+    bool byRecord = false;  // --sync record
+    bool plotDiff = false;
+    bool labels = false;  // run names in an export's picture
+};
+
 // What the command line asks for, by the usual rules of a Linux program: options first, then
 // at most one file, which is opened as the document.
 struct CommandLineInfo {
@@ -53,6 +66,7 @@ struct CommandLineInfo {
     ReplayOptions replay;
     ExportOptions exporting;
     PlotOptions plot;
+    CompareOptions compare;
 };
 
 // args without the program name. Help and version win over anything else; Qt's own options
@@ -62,6 +76,10 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args);
 // args without the options Qt's application object takes for itself (-platform NAME,
 // -display NAME, ...), for reading the command line before that object exists.
 std::vector<std::string> WithoutQtOptions(std::span<const std::string> args);
+
+// Options of ours whose names Qt's application object would take as its own when written with
+// two dashes (name, without the dashes, "sync" or "name=x"): they are kept from it.
+bool IsOwnOptionQtTakes(const std::string& name);
 
 std::string HelpText();
 std::string VersionText();

@@ -36,7 +36,9 @@ void StartReplay(CMainFrame* frame, const ReplayOptions& options,
     // scrubber.
     QObject::connect(
         view->Replay(), &ReplaySession::DataProblemFound, bar,
-        [bar](long long record, const QString& text) { bar->MarkRecord(record, text); });
+        [bar](long long record, const QString&) {
+            bar->SetScrubberMarks(QStringLiteral("data problems"), {ScrubberMark{record, 0}});
+        });
     // The check marks of Start and Stop follow the bar's play button and the keys.
     QObject::connect(view, &CPinzetView::RunningChanged, frame, &CMainFrame::UpdateCommandStates);
     QObject::connect(view, &CPinzetView::ReplayFinished, frame, &CMainFrame::close);

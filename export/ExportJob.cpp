@@ -13,6 +13,9 @@ std::string ExportJobProblem(const ExportJob& job) {
     } else if (startGiven && job.range) {
         return "--range cannot be used with --start-record or --start-time";
     }
+    if (job.compare && !job.compare->overlay &&
+        job.width < static_cast<int>(job.compare->paths.size()) + 1)
+        return "--size is narrower than one pixel for each recording's pane";
     if (job.every < 1) return "--every needs a whole number from 1";
     if (job.fps < 0 || !std::isfinite(job.fps)) return "--fps needs a positive number";
 

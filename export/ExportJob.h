@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "view/FrameRenderer.h"
 
@@ -10,6 +11,16 @@
 // its menu bar and tool bar and above its status bar, as measured on the running program.
 inline constexpr int kDefaultExportWidth = 1024;
 inline constexpr int kDefaultExportHeight = 697;
+
+// Other recordings drawn in the same pictures as the first, in step with the first run's
+// records: by time (each shows its record at that record's time) or by record number.
+struct ExportCompare {
+    std::vector<std::string> paths;
+    std::vector<std::string> names;  // [0] the first run's, then the others'; empty: the file's
+    bool overlay = false;            // otherwise side by side in panes
+    bool byRecord = false;
+    bool labels = false;  // each run's name written into its pane
+};
 
 // One headless export, everything the command line said in the export's own terms.
 struct ExportJob {
@@ -29,6 +40,7 @@ struct ExportJob {
     std::optional<long long> startRecord;
     std::optional<double> startTime;
     bool strict = false;  // a problem in the data is a failure, before any frame
+    std::optional<ExportCompare> compare;
 };
 
 // What is wrong with the job before any file is read, or empty: choices that contradict each

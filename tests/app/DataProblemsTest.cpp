@@ -5,11 +5,12 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
+#include <algorithm>
 
 #include "ReplayTestSupport.h"
 #include "app/MainFrame.h"
 #include "docks/ReplayBar.h"
-#include "docks/ScrubberMarks.h"
+#include "docks/Scrubber.h"
 #include "panels/EnergyDlg.h"
 #include "res/CommandIds.h"
 #include "support/AppChecks.h"
@@ -32,6 +33,15 @@ QByteArray Malformed() {
 const QString kTold = QStringLiteral(
     "line 1500, column 9 (\"garbage\"): record 1500 takes 2 values and carries 19 over; "
     "reading ends here");
+
+// Whether the widget, as drawn, has a pixel of that colour in column x.
+bool MarkColourInColumn(QWidget* widget, int x, const QColor& colour) {
+    const QImage image = widget->grab().toImage();
+    const int scaled = x * image.width() / std::max(1, widget->width());
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(scaled, y).rgb() == colour.rgb()) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -77,20 +87,22 @@ private slots:
         QVERIFY(frame->StatusBar()->currentMessage().contains(QStringLiteral("gl.dat")));
         QVERIFY(WaitIndexed(view));
         QCOMPARE(view->Replay()->RecordCount(), 1500);
-        QVERIFY(bar->Marks());
-        QCOMPARE(bar->Marks()->Records(), QList<long long>{1500});
-        // The mark stands where the scrubber's handle stands at record 1500: its end.
-        QWidget* mark = bar->Marks()->MarkOf(1500);
-        QVERIFY(mark && mark->isVisible());
-        QVERIFY(mark->accessibleDescription().contains(kTold));
-        view->SeekToRecord(1500);
-        QTRY_COMPARE(bar->Scrubber()->value(), 1500);
-        QVERIFY2(mark->geometry().center().x() > bar->Scrubber()->width() * 3 / 4,
-                 qPrintable(QStringLiteral("mark at x %1 of %2")
-                                .arg(mark->geometry().center().x())
-                                .arg(bar->Scrubber()->width())));
-        QCOMPARE(mark->height(), bar->Scrubber()->height());
+        const std::vector<ScrubberMark>& marks =
+            bar->Scrubber()->Marks(QStringLiteral("data problems"));
+        QCOMPARE(marks.size(), std::size_t{1});
+        QCOMPARE(marks[0].first, 1500);
+        // Seen on the screen: at the end of the groove (record 1500 of 1500), in the mark's
+        // colour, away from the handle, which stands at record 1.
+        view->SeekToRecord(1);
+        QTRY_COMPARE(bar->Scrubber()->value(), 1);
+        const int x = bar->Scrubber()->PixelOfRecord(1500);
+        QVERIFY2(x > bar->Scrubber()->width() * 3 / 4, qPrintable(QString::number(x)));
+        QTRY_VERIFY(MarkColourInColumn(bar->Scrubber(), x, marks[0].colour));
+        QVERIFY(
+            !MarkColourInColumn(bar->Scrubber(), bar->Scrubber()->width() / 2, marks[0].colour));
+        // The records are those the reading rules make, the made-up one included.
         const std::vector<SimFrame> expected = ReadInOrder(kSimFileName, 1500);
+        view->SeekToRecord(1500);
         QTRY_VERIFY(Same(g_simFrame, expected[1500]));
         view->SeekToRecord(1499);
         QTRY_VERIFY(Same(g_simFrame, expected[1499]));
