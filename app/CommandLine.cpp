@@ -179,6 +179,14 @@ const std::vector<Option>& Options() {
              i.exporting.range = std::array<long long, 2>{a, b};
              return {};
          }},
+        {"part", 0, "I/K", Group::kExport,
+         "export part I of K equal parts of the records (instead of --range)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             RunPart part;
+             if (std::string e = ParseRunPart(v, &part); !e.empty()) return e;
+             i.exporting.part = part;
+             return {};
+         }},
         {"every", 0, "K", Group::kExport, "export every K-th record",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              long long k = 0;
