@@ -55,7 +55,6 @@ std::string WhatWasWritten(const ExportJob& job, long long written) {
     return frames;
 }
 
-<<<<<<< HEAD
 std::string MemoryProblem(const ExportJob& job) {
     const long long needed = ExportMemoryBytes(job);
     const long long headroom = MemoryHeadroomBytes();
@@ -65,7 +64,8 @@ std::string MemoryProblem(const ExportJob& job) {
            std::to_string(job.height) + ": they need about " +
            std::to_string((needed + kMiB - 1) / kMiB) + " MiB, and this process can have " +
            std::to_string(headroom / kMiB) + " MiB more; choose a smaller --size";
-=======
+}
+
 ExportOutcome Stopped(int signal, const std::string& when) {
     ExportOutcome o = Outcome(ExportOutcome::kStopped, "stopped by " + SignalName(signal) + when);
     o.stopSignal = signal;
@@ -104,7 +104,6 @@ std::optional<ExportJob> WithPartAsRange(const ExportJob& job, ExportOutcome* fa
     ranged.part.reset();
     ranged.range = std::pair(span.first, span.last);
     return ranged;
->>>>>>> main
 }
 
 // Reads the records once; the plan, or why there is nothing to export.
