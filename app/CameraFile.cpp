@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/SafeFile.h"
 #include "view/CameraController.h"
 
 namespace {
@@ -90,24 +91,25 @@ std::string ParseCameraLine(std::string_view line, NamedCamera* view, bool* isVi
 }
 
 std::string ReadCameraFile(const std::string& path, std::vector<NamedCamera>* views) {
+    const std::string name = PrintableName(path);
     struct stat info = {};
     // A pipe or a device could hold the start up; only a regular file is read.
     if (::stat(path.c_str(), &info) != 0)
-        return "cannot read the camera file '" + path + "': " + std::strerror(errno);
+        return "cannot read the camera file '" + name + "': " + std::strerror(errno);
     if (!S_ISREG(info.st_mode))
-        return "cannot read the camera file '" + path + "': not a regular file";
+        return "cannot read the camera file '" + name + "': not a regular file";
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read the camera file '" + path + "': " + std::strerror(errno);
+    if (!in) return "cannot read the camera file '" + name + "': " + std::strerror(errno);
     std::vector<NamedCamera> read;
     std::string line;
     for (long number = 1; std::getline(in, line); ++number) {
         NamedCamera view;
         bool isView = false;
         if (std::string e = ParseCameraLine(line, &view, &isView); !e.empty())
-            return path + ":" + std::to_string(number) + ": " + e;
+            return name + ":" + std::to_string(number) + ": " + OneLine(e);
         if (isView) read.push_back(view);
     }
-    if (in.bad()) return "cannot read the camera file '" + path + "': " + std::strerror(errno);
+    if (in.bad()) return "cannot read the camera file '" + name + "': " + std::strerror(errno);
     *views = std::move(read);
     return {};
 }

@@ -203,8 +203,8 @@ void StartFreeCamera(CMainFrame* frame, const CommandLineInfo& info) {
     FillViewsMenu(frame, named);
 
     if (auto* bar = frame->findChild<CReplayBar*>()) {
-        bar->AddToggle(copy);
-        if (QToolButton* button = bar->AddToggle(viewsAction))
+        bar->AddAction(copy);
+        if (QToolButton* button = bar->AddAction(viewsAction))
             button->setPopupMode(QToolButton::InstantPopup);
     }
 }

@@ -1,15 +1,18 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
+#include "platform/SafeFile.h"
 #include "playback/RecordValues.h"
 #include "view/CameraController.h"
 
 namespace {
 
-enum class Group { kReplay, kExport, kPlot, kCamera };
+enum class Group { kReplay, kExport, kPlot, kCompare, kCamera };
 
 // One option: its names, the value it takes (empty: none), its line in the help and what it
 // sets. A setter returns an error text, empty when the value is good.
@@ -34,6 +37,12 @@ bool ParseInteger(const std::string& text, long long* out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, *out);
     return ec == std::errc() && ptr == end;
+}
+
+// Digits only, with an optional sign: a whole number, whatever its size.
+bool IsWholeNumber(const std::string& text) {
+    const size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
 }
 
 // "X,Y,Z" with three finite numbers.
@@ -80,6 +89,17 @@ std::string ExportTo(CommandLineInfo& i, ExportOptions::Kind kind, const std::st
 
 constexpr int kMaxPictureSide = 16384;
 
+// --name names the run given last before it: the first run until a --compare comes.
+std::string NameRun(CommandLineInfo& i, const std::string& name) {
+    if (name.empty()) return "a name";
+    std::vector<std::string>& names = i.compare.names;
+    const std::size_t run = i.compare.paths.size();
+    if (names.size() <= run) names.resize(run + 1);
+    if (!names[run].empty()) return "one name for each recording";
+    names[run] = name;
+    return {};
+}
+
 const std::vector<Option>& Options() {
     static const std::vector<Option> options = {
         {"data", 'd', "PATH", Group::kReplay, "read the records from PATH instead of ./gl.dat",
@@ -125,6 +145,12 @@ const std::vector<Option>& Options() {
              i.replay.quitAtEnd = true;
              return std::string();
          }},
+        {"strict", 0, nullptr, Group::kReplay,
+         "take a problem in the data as an error (status 1, before any frame)",
+         [](CommandLineInfo& i, const std::string&) {
+             i.replay.strict = true;
+             return std::string();
+         }},
         {"export-png", 0, "DIR", Group::kExport,
          "write one PNG per record into DIR, without a window",
          [](CommandLineInfo& i, const std::string& v) {
@@ -162,11 +188,23 @@ const std::vector<Option>& Options() {
              i.exporting.range = std::array<long long, 2>{a, b};
              return {};
          }},
+        {"part", 0, "I/K", Group::kExport,
+         "export part I of K equal parts of the records (instead of --range)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             RunPart part;
+             if (std::string e = ParseRunPart(v, &part); !e.empty()) return e;
+             i.exporting.part = part;
+             return {};
+         }},
         {"every", 0, "K", Group::kExport, "export every K-th record",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              long long k = 0;
-             if (!ParseInteger(v, &k) || k < 1 || k > 1000000000) return "a whole number from 1";
-             i.exporting.every = static_cast<int>(k);
+             if (!ParseInteger(v, &k) || k < 1)
+                 return IsWholeNumber(v) && v[0] != '-' && v != "0"
+                            ? "a whole number from 1 to " + std::to_string(LLONG_MAX) +
+                                  " (this one is too large)"
+                            : "a whole number from 1";
+             i.exporting.every = k;
              return {};
          }},
         {"fps", 0, "F", Group::kExport, "export F frames per simulated second (value 0's time)",
@@ -219,6 +257,41 @@ const std::vector<Option>& Options() {
              i.plot.showValues = true;
              return std::string();
          }},
+        {"compare", 0, "PATH", Group::kCompare,
+         "show the recording in PATH beside the first, in step (up to three times)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty()) return "a path";
+             i.compare.paths.push_back(v);
+             return {};
+         }},
+        {"name", 0, "NAME", Group::kCompare,
+         "name the recording given last before it (the first one before any --compare)", NameRun},
+        {"layout", 0, "side|overlay", Group::kCompare,
+         "recordings side by side in panes, or drawn over the first one",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v != "side" && v != "overlay") return "side or overlay";
+             i.compare.layout = v == "side" ? CompareOptions::kSide : CompareOptions::kOverlay;
+             return {};
+         }},
+        {"sync", 0, "time|record", Group::kCompare,
+         "keep the recordings in step by time (value 0) or by record number",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v != "time" && v != "record") return "time or record";
+             i.compare.byRecord = v == "record";
+             return {};
+         }},
+        {"plot-diff", 0, nullptr, Group::kCompare,
+         "plot each value's difference of every recording to the first",
+         [](CommandLineInfo& i, const std::string&) {
+             i.compare.plotDiff = true;
+             return std::string();
+         }},
+        {"labels", 0, nullptr, Group::kCompare,
+         "write each recording's name into an exported picture",
+         [](CommandLineInfo& i, const std::string&) {
+             i.compare.labels = true;
+             return std::string();
+         }},
     };
     return options;
 }
@@ -238,7 +311,7 @@ const Option* FindShort(char name) {
 CommandLineInfo Error(std::string text) {
     CommandLineInfo info;
     info.action = CommandLineInfo::kError;
-    info.error = std::move(text);
+    info.error = OneLine(text);
     return info;
 }
 
@@ -255,9 +328,21 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         return "--every and --fps cannot be used together";
     if (info.replay.startRecord && info.replay.startTime)
         return "--start-record and --start-time cannot be used together";
+    if (info.compare.paths.size() > CompareOptions::kMaxOthers)
+        return "at most four recordings: the first and three --compare";
     for (const Option* o : seen) {
         const std::string name = o->longName;
-        const bool startOrData = name == "data" || name == "start-record" || name == "start-time";
+        if (o->group == Group::kCompare && name != "compare" && name != "name" &&
+            info.compare.paths.empty())
+            return "--" + name + " is for comparing recordings (--compare PATH)";
+        if (name == "labels" && !exporting)
+            return "--labels is for --export-png, --export-video and --screenshot-to";
+        if (name == "plot-diff" && exporting) return "--plot-diff cannot be used with an export";
+    }
+    for (const Option* o : seen) {
+        const std::string name = o->longName;
+        const bool startOrData =
+            name == "data" || name == "start-record" || name == "start-time" || name == "strict";
         if (o->group == Group::kExport && !exporting)
             return "--" + name + " is for --export-png, --export-video and --screenshot-to";
         if (exporting && (o->group == Group::kPlot || (o->group == Group::kReplay && !startOrData)))
@@ -285,6 +370,14 @@ std::string ValueNamesNote() {
 }
 
 }  // namespace
+
+bool IsOwnOptionQtTakes(const std::string& name) {
+    for (const char* own : {"name", "sync"}) {
+        const std::size_t n = std::strlen(own);
+        if (name.compare(0, n, own) == 0 && (name.size() == n || name[n] == '=')) return true;
+    }
+    return false;
+}
 
 std::vector<std::string> WithoutQtOptions(std::span<const std::string> args) {
     // The options QGuiApplication and QApplication take, with whether they take a value.
@@ -314,6 +407,13 @@ std::vector<std::string> WithoutQtOptions(std::span<const std::string> args) {
         bool taken = false;
         if (arg.size() > 1 && arg[0] == '-') {
             const std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
+            // --name and --sync are the recordings' options; Qt's are the single-dash forms.
+            if (arg[1] == '-' && IsOwnOptionQtTakes(name)) {
+                out.push_back(arg);
+                if (name.find('=') == std::string::npos && n + 1 < args.size())
+                    out.push_back(args[++n]);
+                continue;
+            }
             for (const auto& q : qtOptions) {
                 if (name == q.name) {
                     taken = true;
@@ -354,7 +454,7 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
             const Option* option = isLong             ? FindLong(name)
                                    : name.size() == 1 ? FindShort(name[0])
                                                       : nullptr;
-            if (option == nullptr) return Error("unknown option '" + arg + "'");
+            if (option == nullptr) return Error("unknown option '" + PrintableName(arg) + "'");
             std::string value;
             if (option->valueName == nullptr) {
                 if (equals != std::string::npos)
@@ -368,9 +468,10 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
                              option->valueName + ")");
             }
             if (std::string wanted = option->set(info, value); !wanted.empty())
-                return Error("invalid value '" + value + "' for --" + option->longName +
-                             ": expected " + wanted);
-            if (option->group == Group::kReplay || option->group == Group::kCamera)
+                return Error("invalid value '" + PrintableName(value) + "' for --" +
+                             option->longName + ": expected " + wanted);
+            if (option->group == Group::kReplay || option->group == Group::kCompare ||
+                option->group == Group::kCamera)
                 info.replay.showBar = true;
             seen.push_back(option);
         } else if (!info.fileName.empty()) {
@@ -386,7 +487,7 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
         // What is wrong is in the file, not in how the program was called.
         std::string e = ReadCameraFile(info.camera.file, &info.camera.views);
         if (e.empty() && info.camera.views.empty())
-            e = "the camera file '" + info.camera.file + "' holds no view";
+            e = "the camera file '" + PrintableName(info.camera.file) + "' holds no view";
         if (!e.empty()) {
             CommandLineInfo error = Error(e);
             error.suggestHelp = false;
@@ -409,10 +510,12 @@ std::string HelpText() {
         "\n"
         "  -h, --help     show this help and exit\n"
         "  -v, --version  show the version and exit\n";
-    const char* headings[] = {
-        "\nReplay (shows the replay bar):\n", "\nExport without a window (no display needed):\n",
-        "\nPlots and values:\n", "\nCamera (of the window, or of an export):\n"};
-    for (Group group : {Group::kReplay, Group::kCamera, Group::kExport, Group::kPlot}) {
+    const char* headings[] = {"\nReplay (shows the replay bar):\n",
+                              "\nExport without a window (no display needed):\n",
+                              "\nPlots and values:\n", "\nComparing recordings:\n",
+                              "\nCamera (of the window, or of an export):\n"};
+    for (Group group :
+         {Group::kReplay, Group::kCamera, Group::kExport, Group::kPlot, Group::kCompare}) {
         text += headings[static_cast<int>(group)];
         for (const Option& o : Options()) {
             if (o.group != group) continue;

@@ -7,17 +7,18 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "analysis/Signals.h"
 #include "playback/Decimation.h"
 #include "playback/RecordValues.h"
 #include "playback/SimFrame.h"
 #include "playback/ValuePass.h"
 #include "playback/ValuesCsv.h"
+#include "view/CheckedSaveFile.h"
 
 namespace {
 
@@ -167,7 +168,8 @@ void CPlotDock::Load(const std::string& path) {
     m_series->Clear();
     m_dataPath = path;
     m_wholeRun = true;
-    m_pass = std::make_unique<ValuePass>(path, *m_series);
+    m_pass = std::make_unique<ValuePass>(
+        path, *m_series, AnyDerivedValue(m_values) ? std::make_unique<ContactSignals>() : nullptr);
     m_pass->Start();
 }
 
@@ -339,16 +341,18 @@ void CPlotDock::SeekAtPixel(double x) {
 
 bool CPlotDock::ExportPicture(const QString& path, QString* error) const {
     const int w = std::max(1, m_plot->width()), h = std::max(1, m_plot->height());
-    QSaveFile file(path);
     auto fail = [&](const QString& why) {
-        if (error) *error = why;
+        if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, why);
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    // The target is checked before anything is drawn: a link, a device or a pipe is refused.
+    CheckedSaveFile file(path);
+    if (const QString problem = file.Open(); !problem.isEmpty()) return fail(problem);
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
     if (QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&bytes);
         svg.setSize(QSize(w, h));
         svg.setViewBox(QRect(0, 0, w, h));
         svg.setTitle(QStringLiteral("Plot"));
@@ -363,18 +367,18 @@ bool CPlotDock::ExportPicture(const QString& path, QString* error) const {
             const CursorInPicture cursor(*this);
             picture = m_plot->toPixmap(w, h);
         }
-        if (!picture.save(&file, "PNG"))
-            return fail(QStringLiteral("cannot write %1 as PNG").arg(path));
+        if (!picture.save(&bytes, "PNG")) return fail(QStringLiteral("cannot encode it as PNG"));
     }
-    if (!file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (const QString problem = file.Commit(bytes.data()); !problem.isEmpty()) return fail(problem);
     return true;
 }
 
 bool CPlotDock::ExportCsv(const QString& path, QString* error) const {
     std::string why;
     const std::string data = m_dataPath.empty() ? SimFilePath() : m_dataPath;
-    const bool ok = WriteValuesCsv(data, m_values, QFile::encodeName(path).toStdString(), &why);
+    ContactSignals deriver;
+    const bool ok = WriteValuesCsv(data, m_values, QFile::encodeName(path).toStdString(), &why,
+                                   nullptr, nullptr, &deriver);
     if (!ok && error) *error = QString::fromStdString(why);
     return ok;
 }
@@ -409,7 +413,9 @@ void CPlotDock::OnExportCsv() {
     const std::string data = m_dataPath.empty() ? SimFilePath() : m_dataPath;
     const std::string target = QFile::encodeName(path).toStdString();
     m_csvThread = std::thread([this, data, target] {
-        m_csvOk = WriteValuesCsv(data, m_values, target, &m_csvError, &m_csvCancel, &m_csvRecords);
+        ContactSignals deriver;
+        m_csvOk = WriteValuesCsv(data, m_values, target, &m_csvError, &m_csvCancel, &m_csvRecords,
+                                 &deriver);
         m_csvDone = true;
     });
     m_csvPoll.start();

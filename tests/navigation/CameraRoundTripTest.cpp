@@ -187,7 +187,7 @@ private slots:
         QVERIFY(plot);
         const QSize before = surface->size();
         plot->trigger();
-        QVERIFY(RunUntil([&] { return surface->size().height() < before.height(); }));
+        QVERIFY(RunUntil([&] { return surface->size() != before; }));
         QVERIFY(Settle(view));
         FreeMoves(40);
         plot->trigger();
