@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "playback/FileType.h"
@@ -32,23 +32,38 @@ FILE* OpenForReading(const std::string& path, struct stat& info, int& error, Fil
 bool ReadForward(FILE* stream, RecordPosition& at, long long to) {
     if (stream == nullptr || to < at.record) return false;
     std::clearerr(stream);
-    // fseeko succeeds past the end; a file cut short before `at` has lost that record.
+    // A file cut short before `at` has lost that record.
     struct stat info;
     if (fstat(fileno(stream), &info) != 0 || info.st_size < at.offset) return false;
-    if (fseeko(stream, static_cast<off_t>(at.offset), SEEK_SET) != 0) return false;
-    while (at.record < to) {
-        (void)ReadSimRecord(stream, at.values);
-        const std::int64_t next = ftello(stream);
-        if (next <= at.offset) return false;
-        at.offset = next;
-        ++at.record;
+    if (at.record < to) {
+        // Enough for the records asked, as they run, up to a seek's worth.
+        const std::size_t window = static_cast<std::size_t>(
+            std::clamp<long long>((to - at.record) * 256, 4096, 256 * 1024));
+        ScanInput input(fileno(stream), window);
+        RecordScanner scanner(input);
+        scanner.SeekTo(at.offset);
+        while (at.record < to) {
+            const ScannedRead read = scanner.Next();
+            if (read.next <= at.offset) return false;
+            scanner.Accept();
+            at.offset = read.next;
+            ++at.record;
+        }
+        scanner.ConvertInto(at.values, at.time);
     }
-    return true;
+    return fseeko(stream, static_cast<off_t>(at.offset), SEEK_SET) == 0;
+}
+
+std::string DescribeProblem(const DataProblem& problem) {
+    std::string s =
+        "line " + std::to_string(problem.line) + ", column " + std::to_string(problem.column);
+    if (!problem.text.empty()) s += " (\"" + problem.text + "\")";
+    return s + ": " + problem.what;
 }
 
 RecordIndex::RecordIndex(std::string path, long long spacing, RecordCounting counting)
     : path_(std::move(path)), spacing_(std::max(1LL, spacing)), counting_(counting) {
-    checkpoints_.push_back(Stored{0, SimFrame{}});
+    checkpoints_.push_back(Stored{0, SimFrame{}, 0.0});
     if (!Open()) {
         ended_ = true;
         publishedComplete_ = true;
@@ -77,6 +92,8 @@ bool RecordIndex::Open() {
         return false;
     }
     fd_ = fileno(stream_);
+    input_ = std::make_unique<ScanInput>(fd_);
+    scanner_ = std::make_unique<RecordScanner>(*input_);
     device_ = info.st_dev;
     inode_ = info.st_ino;
     openError_ = 0;
@@ -84,6 +101,14 @@ bool RecordIndex::Open() {
 }
 
 void RecordIndex::SetRecordCallback(RecordCallback callback) {
+    if (!callback) return SetRecordCallback(TimedRecordCallback());
+    SetRecordCallback(TimedRecordCallback(
+        [callback = std::move(callback)](long long record, const SimFrame& values, double) {
+            callback(record, values);
+        }));
+}
+
+void RecordIndex::SetRecordCallback(TimedRecordCallback callback) {
     std::lock_guard<std::mutex> lock(buildMutex_);
     callback_ = std::move(callback);
 }
@@ -96,55 +121,60 @@ bool RecordIndex::ResumeIfGrown() {
         std::lock_guard<std::mutex> lock(stateMutex_);
         if (cursor_.record % spacing_ == 0) checkpoints_.pop_back();
         cursor_ = beforeTail_;
+        cursorLine_ = beforeTailLine_;
         publishedCount_ = cursor_.record;
+        problemCount_ -= tailProblems_;
+        problems_.resize(problems_.size() - tailKept_);
         tailOpen_ = false;
     }
+    tailProblems_ = 0;
+    tailKept_ = 0;
     ended_ = false;
     return true;
-}
-
-bool RecordIndex::EndsAfterWhitespace(std::int64_t end) {
-    if (fseeko(stream_, static_cast<off_t>(end - 1), SEEK_SET) != 0) return false;
-    const int c = std::fgetc(stream_);
-    return c != EOF && std::isspace(c);
 }
 
 long long RecordIndex::BuildSome(long long maxRecords) {
     std::lock_guard<std::mutex> lock(buildMutex_);
     if (stream_ == nullptr || maxRecords <= 0) return 0;
     if (ended_ && !ResumeIfGrown()) return 0;
-    // The stream may stand past the cursor after a read that was not counted.
-    std::clearerr(stream_);
-    if (fseeko(stream_, static_cast<off_t>(cursor_.offset), SEEK_SET) != 0) {
-        ended_ = true;
-        Publish(false);
-        return 0;
-    }
+    // The scanner may stand past the cursor after a read that was not counted.
+    RecordScanner& scanner = *scanner_;
+    scanner.SeekTo(cursor_.offset, cursorLine_.line, cursorLine_.start);
 
     long long added = 0;
     while (added < maxRecords) {
-        SimFrame next = cursor_.values;
-        const int converted = ReadSimRecord(stream_, next);
-        const std::int64_t end = ftello(stream_);
-        const bool ranOut = std::feof(stream_) || std::ferror(stream_);
+        const ScannedRead read = scanner.Next();
+        const int converted = read.converted;
+        const std::int64_t end = read.next;
+        const bool ranOut = read.ranOut;
         readOffset_ = std::max(readOffset_, end);
         const bool took = end > cursor_.offset;
         const bool counts = converted > 0 || (took && !ranOut);
         // A read that stopped at a character keeps its meaning whatever is appended; one that
         // ran into the end may have taken a number, or a record, that is still being written.
         const bool settled =
-            !ranOut || (converted == kSimFrameValueCount && EndsAfterWhitespace(end));
+            !ranOut || (converted == kSimFrameValueCount && end > read.lastValueEnd);
         if (counts && (settled || counting_ == RecordCounting::kAsRead)) {
             if (!settled) {
+                scanner.ConvertInto(cursor_.values, cursor_.time);
                 beforeTail_ = cursor_;
+                beforeTailLine_ = cursorLine_;
                 tailOpen_ = true;
             }
-            cursor_.values = next;
+            scanner.Accept();
             cursor_.offset = end;
             ++cursor_.record;
             ++added;
-            if (cursor_.record % spacing_ == 0) Publish(true);
-            if (callback_) callback_(cursor_.record, cursor_.values);
+            const bool checkpoint = cursor_.record % spacing_ == 0;
+            if (checkpoint || callback_) scanner.ConvertInto(cursor_.values, cursor_.time);
+            NoteProblems(read, true);
+            cursorLine_.line = scanner.Line();
+            cursorLine_.start = scanner.LineStart();
+            if (converted > 0) cursorLine_.lastValueLine = read.lastLine;
+            if (checkpoint) Publish(true);
+            if (callback_) callback_(cursor_.record, cursor_.values, cursor_.time);
+        } else if (counting_ == RecordCounting::kAsRead || !ranOut) {
+            NoteProblems(read, false);
         }
         if (!counts || !settled) {
             ended_ = true;
@@ -153,13 +183,83 @@ long long RecordIndex::BuildSome(long long maxRecords) {
             break;
         }
     }
+    scanner.ConvertInto(cursor_.values, cursor_.time);
     Publish(false);
     return added;
 }
 
+void RecordIndex::AddProblem(long long line, long long column, std::int64_t at, std::string what) {
+    DataProblem problem{line, column, cursor_.record, scanner_->TextAt(at), std::move(what)};
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    ++problemCount_;
+    if (tailOpen_) ++tailProblems_;
+    if (problems_.size() >= kMaxProblems) return;
+    problems_.push_back(std::move(problem));
+    if (tailOpen_) ++tailKept_;
+}
+
+void RecordIndex::NoteProblems(const ScannedRead& read, bool counted) {
+    const std::string record = "record " + std::to_string(cursor_.record);
+    const int carried = kSimFrameValueCount - read.converted;
+    const std::string takes =
+        record + (read.converted == 0 ? " takes no value and carries all 21 over"
+                                      : " takes " + std::to_string(read.converted) +
+                                            (read.converted == 1 ? " value" : " values") +
+                                            " and carries " + std::to_string(carried) + " over");
+    const auto token = [&] {
+        return "\"" +
+               scanner_->TextAt(read.stopOffset)
+                   .substr(0, static_cast<std::size_t>(read.next - read.stopOffset)) +
+               "\" converts nothing";
+    };
+    if (!counted) {
+        // The read that ends the data: at a character no read gets past, or a sign at the end.
+        if (read.end == ReadEnd::kStuck && read.stopOffset != endedAt_) {
+            AddProblem(read.stopLine, read.stopColumn, read.stopOffset,
+                       "reading ends here, after " + record);
+            endedAt_ = read.stopOffset;
+        } else if (read.end == ReadEnd::kRanOut && read.next > read.start && read.stopLine > 0) {
+            AddProblem(read.stopLine, read.stopColumn, read.stopOffset,
+                       "the file ends in " + token() + ", after " + record);
+        }
+        return;
+    }
+    switch (read.end) {
+        case ReadEnd::kComplete:
+            if (read.firstLine != read.lastLine) {
+                AddProblem(read.firstLine, read.firstColumn, read.firstOffset,
+                           record + " takes its 21 values from lines " +
+                               std::to_string(read.firstLine) + " to " +
+                               std::to_string(read.lastLine));
+            } else if (read.firstLine == cursorLine_.lastValueLine) {
+                AddProblem(read.firstLine, read.firstColumn, read.firstOffset,
+                           record + " starts inside the line of record " +
+                               std::to_string(cursor_.record - 1));
+            }
+            return;
+        case ReadEnd::kStuck:
+            AddProblem(read.stopLine, read.stopColumn, read.stopOffset,
+                       takes + "; reading ends here");
+            endedAt_ = read.stopOffset;
+            return;
+        case ReadEnd::kConvertedNothing:
+            AddProblem(read.stopLine, read.stopColumn, read.stopOffset, takes + "; " + token());
+            return;
+        case ReadEnd::kRanOut:
+            if (read.stopLine > 0)
+                AddProblem(read.stopLine, read.stopColumn, read.stopOffset,
+                           takes + "; the file ends in " + token());
+            else
+                AddProblem(read.firstLine, read.firstColumn, read.firstOffset,
+                           takes + "; the file ends inside it");
+            return;
+    }
+}
+
 void RecordIndex::Publish(bool withCheckpoint) {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    if (withCheckpoint) checkpoints_.push_back(Stored{cursor_.offset, cursor_.values});
+    if (withCheckpoint)
+        checkpoints_.push_back(Stored{cursor_.offset, cursor_.values, cursor_.time});
     publishedCount_ = cursor_.record;
     publishedComplete_ = ended_;
     publishedStopped_ = stopped_;
@@ -223,7 +323,7 @@ std::optional<RecordPosition> RecordIndex::Checkpoint(long long k) const {
     if (k < 0 || k > publishedCount_) return std::nullopt;
     const long long slot = k / spacing_;
     const Stored& stored = checkpoints_[static_cast<std::size_t>(slot)];
-    return RecordPosition{slot * spacing_, stored.offset, stored.values};
+    return RecordPosition{slot * spacing_, stored.offset, stored.values, stored.time};
 }
 
 std::optional<RecordPosition> RecordIndex::Seek(long long k, FILE* stream) const {
@@ -235,4 +335,31 @@ std::optional<RecordPosition> RecordIndex::Seek(long long k, FILE* stream) const
 std::optional<RecordPosition> RecordIndex::Locate(long long k) const {
     std::lock_guard<std::mutex> lock(lookupMutex_);
     return Seek(k, lookup_);
+}
+
+std::optional<double> RecordIndex::TimeOf(long long k) const {
+    std::lock_guard<std::mutex> lock(lookupMutex_);
+    if (k < 0 || k > RecordCount()) return std::nullopt;
+    // Reading on from the last record asked is shorter than from its checkpoint.
+    std::optional<RecordPosition> at;
+    // Only settled records: the last one may still be read again as the file grows.
+    if (lastLocated_ && lastLocated_->record <= k && k - lastLocated_->record < spacing_ &&
+        lastLocated_->record < RecordCount()) {
+        at = lastLocated_;
+        if (!ReadForward(lookup_, *at, k)) at.reset();
+    }
+    if (!at) at = Seek(k, lookup_);
+    lastLocated_ = at;
+    if (!at) return std::nullopt;
+    return at->time;
+}
+
+std::vector<DataProblem> RecordIndex::Problems() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return problems_;
+}
+
+long long RecordIndex::ProblemCount() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return problemCount_;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,15 +15,36 @@
 #include <vector>
 
 #include "playback/FileType.h"
+#include "playback/RecordScanner.h"
 #include "playback/SimFrame.h"
 
 // Where reading a data file stands after record k: the byte offset where the read of record
-// k + 1 starts and the 21 values after record k (record 0: offset 0, all values zero).
+// k + 1 starts and the 21 values after record k (record 0: offset 0, all values zero). `time`
+// is value 0 as the double its text says (values.value[0] is the same text read as a float,
+// which is what the player shows); it carries over with value 0 when a read leaves it.
 struct RecordPosition {
     long long record = 0;
     std::int64_t offset = 0;
     SimFrame values = {};
+    double time = 0.0;
 };
+
+// The exact time of a record or checkpoint: value 0 as the double the text says.
+inline double ExactTime(const RecordPosition& at) {
+    return at.time;
+}
+
+// Something in the data that the reading rules take other than as one record a line.
+struct DataProblem {
+    long long line = 0;    // from 1
+    long long column = 0;  // in bytes, from 1
+    long long record = 0;  // the record it concerns
+    std::string text;      // the data there, up to 40 characters of its line
+    std::string what;      // what the reading rules make of it
+};
+
+// "line 1500, column 9 ("garbage"): record 1500 takes 2 values and carries 19 over; ..."
+std::string DescribeProblem(const DataProblem& problem);
 
 // Positions `stream` at `at` and reads records on it up to record `to` (not before at.record),
 // advancing `at`; the stream is left where the read of record to + 1 starts. Returns false when
@@ -61,6 +83,11 @@ public:
     // Called once for every record as it is indexed, on the building thread, in record order.
     // Under kAsRead a last record cut short is reported again when the file grows.
     using RecordCallback = std::function<void(long long record, const SimFrame& values)>;
+    // The same with value 0 as the double its text says.
+    using TimedRecordCallback =
+        std::function<void(long long record, const SimFrame& values, double time)>;
+    // The first problems are kept with where they are; beyond that they are only counted.
+    static constexpr std::size_t kMaxProblems = 200;
 
     explicit RecordIndex(std::string path, long long spacing = kDefaultSpacing,
                          RecordCounting counting = RecordCounting::kAsRead);
@@ -77,6 +104,7 @@ public:
 
     // Set before building; it must not call back into the index's building.
     void SetRecordCallback(RecordCallback callback);
+    void SetRecordCallback(TimedRecordCallback callback);
 
     // Indexes up to maxRecords more records on the calling thread and returns how many it
     // added. Once the end of the data is reached it adds none until the file grows.
@@ -106,19 +134,36 @@ public:
     std::optional<RecordPosition> Seek(long long k, FILE* stream) const;
     // Record k read on the index's own lookup stream, leaving every other stream alone.
     std::optional<RecordPosition> Locate(long long k) const;
+    // Value 0 of record k as the double its text says; empty when k is not indexed. Asking for
+    // records in order reads each one once.
+    std::optional<double> TimeOf(long long k) const;
+
+    // The first kMaxProblems problems met in the data so far, in file order, and how many
+    // there are in all.
+    std::vector<DataProblem> Problems() const;
+    long long ProblemCount() const;
 
 private:
     struct Stored {
         std::int64_t offset;
         SimFrame values;
+        double time;
+    };
+    // Where a line of the file starts, for telling where problems are.
+    struct LinePlace {
+        long long line = 1;
+        std::int64_t start = 0;
+        long long lastValueLine = 0;  // of the last value of the record before
     };
 
     bool Open();
     // With buildMutex_ held: whether the file now holds data past where building ended.
     bool ResumeIfGrown();
-    // With buildMutex_ held: the last read ran into the end right after whitespace.
-    bool EndsAfterWhitespace(std::int64_t end);
     void Publish(bool withCheckpoint);
+    // With buildMutex_ held: the problems of a read just counted as cursor_.record (or, when
+    // not counted, of the read that ended the data).
+    void NoteProblems(const ScannedRead& read, bool counted);
+    void AddProblem(long long line, long long column, std::int64_t at, std::string what);
 
     const std::string path_;
     const long long spacing_;
@@ -132,14 +177,22 @@ private:
     // The building side, under buildMutex_.
     mutable std::mutex buildMutex_;
     FILE* stream_ = nullptr;
-    RecordPosition cursor_;      // after the last record counted
+    std::unique_ptr<ScanInput> input_;
+    std::unique_ptr<RecordScanner> scanner_;
+    RecordPosition cursor_;  // after the last record counted
+    LinePlace cursorLine_;
     RecordPosition beforeTail_;  // before it, while it was cut short by the end of the file
+    LinePlace beforeTailLine_;
+    // Problems of that last record (counted, and kept), taken back when it is read again.
+    long long tailProblems_ = 0;
+    std::size_t tailKept_ = 0;
+    std::int64_t endedAt_ = -1;  // where a problem said that reading ends
     bool tailOpen_ = false;
     bool ended_ = false;
     bool stopped_ = false;  // ended at a character no read gets past; growth changes nothing
     std::int64_t endOffset_ = 0;
     std::int64_t readOffset_ = 0;  // furthest any read went
-    RecordCallback callback_;
+    TimedRecordCallback callback_;
 
     // What readers see, under stateMutex_.
     mutable std::mutex stateMutex_;
@@ -149,9 +202,12 @@ private:
     bool publishedStopped_ = false;
     std::int64_t publishedEnd_ = 0;
     std::int64_t publishedRead_ = 0;
+    std::vector<DataProblem> problems_;
+    long long problemCount_ = 0;
 
     mutable std::mutex lookupMutex_;
     FILE* lookup_ = nullptr;
+    mutable std::optional<RecordPosition> lastLocated_;
 
     std::thread builder_;
     std::atomic<bool> cancel_{false};
