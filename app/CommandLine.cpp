@@ -247,6 +247,8 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         return "--every and --fps cannot be used together";
     if (info.replay.startRecord && info.replay.startTime)
         return "--start-record and --start-time cannot be used together";
+    if (info.replay.startTime && info.replay.until && *info.replay.until <= *info.replay.startTime)
+        return "--until must be later than --start-time: playing would stop where it starts";
     for (const Option* o : seen) {
         const std::string name = o->longName;
         const bool startOrData = name == "data" || name == "start-record" || name == "start-time";

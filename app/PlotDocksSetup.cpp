@@ -10,6 +10,7 @@
 #include "playback/SimFrame.h"
 #include "playback/ValuePass.h"
 #include "view/PinzetView.h"
+#include "view/ReplaySession.h"
 
 namespace {
 
@@ -32,10 +33,12 @@ std::shared_ptr<SharedRecordSeries> PlotSeriesFor(const PlotOptions& options) {
     return std::make_shared<SharedRecordSeries>(options.chosen);
 }
 
-RecordIndex::RecordCallback FillFromIndex(std::shared_ptr<SharedRecordSeries> series) {
+RecordIndex::TimedRecordCallback FillFromIndex(std::shared_ptr<SharedRecordSeries> series) {
     if (!series) return nullptr;
     // On the index's building thread; the series takes its own lock.
-    return [series](long long record, const SimFrame& values) { series->Add(record, values); };
+    return [series](long long record, const SimFrame& values, double time) {
+        series->Add(record, values, time);
+    };
 }
 
 void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
@@ -62,7 +65,8 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
     });
     plot->onSeek = [view](long long record) { view->SeekToRecord(record); };
     auto follow = [view, plot, values](long long record) {
-        if (plot->isVisible()) plot->SetCurrentRecord(record, g_simFrame.value[0]);
+        if (plot->isVisible() && view->Replay())
+            plot->SetCurrentRecord(record, view->Replay()->Cursor().Time());
         if (values->isVisible()) values->SetRecord(record, g_simFrame);
     };
     QObject::connect(view, &CPinzetView::CurrentRecordChanged, plot, follow);

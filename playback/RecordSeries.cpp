@@ -138,8 +138,8 @@ void RecordSeries::RebuildCoarse() {
     }
 }
 
-void RecordSeries::Add(long long record, const SimFrame& frame) {
-    const double t = frame.value[0];
+void RecordSeries::Add(long long record, const SimFrame& frame, double time) {
+    const double t = time;
     if (record == 1 && lastRecord_ > 0) Clear();  // the file is read anew from its start
     if (record == lastRecord_ && span_ == 1 && Size() > 0) {
         // The last record again, now complete: it replaces the one cut short.

@@ -44,7 +44,9 @@ public:
     // Record k (1-based, in order) with its 21 values. The same k again (a last record read
     // again after the file grew) replaces it while it is a point of its own; record 1 again
     // (the file read anew) starts the series over.
-    void Add(long long record, const SimFrame& values);
+    void Add(long long record, const SimFrame& values) { Add(record, values, values.value[0]); }
+    // The same with value 0 as the double its text says, which is the time kept.
+    void Add(long long record, const SimFrame& values, double time);
     void Clear();
 
     const std::vector<int>& Values() const { return values_; }

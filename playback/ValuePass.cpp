@@ -7,10 +7,10 @@
 SharedRecordSeries::SharedRecordSeries(std::vector<int> values, std::size_t limit)
     : series_(std::move(values), limit) {}
 
-void SharedRecordSeries::Add(long long record, const SimFrame& values) {
+void SharedRecordSeries::Add(long long record, const SimFrame& values, double time) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        series_.Add(record, values);
+        series_.Add(record, values, time);
     }
     version_.fetch_add(1, std::memory_order_release);
 }
@@ -20,6 +20,15 @@ void SharedRecordSeries::AddBatch(const std::vector<std::pair<long long, SimFram
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& [record, values] : records) series_.Add(record, values);
+    }
+    version_.fetch_add(1, std::memory_order_release);
+}
+
+void SharedRecordSeries::AddBatch(const std::vector<TimedRecord>& records) {
+    if (records.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const TimedRecord& r : records) series_.Add(r.record, r.values, r.time);
     }
     version_.fetch_add(1, std::memory_order_release);
 }
@@ -67,14 +76,16 @@ void ValuePass::Run() {
     }
     // Records go over in batches, so the reader's lock is taken rarely and held briefly.
     constexpr std::size_t kBatch = 4096;
-    std::vector<std::pair<long long, SimFrame>> batch;
+    std::vector<SharedRecordSeries::TimedRecord> batch;
     batch.reserve(kBatch);
     SimFrame frame = {};
+    double time = 0;
     long long record = 0;
     // A read that converts nothing either met the end or a character no read gets past: the
     // player's later reads change nothing either, so the pass ends there.
-    while (!cancel_.load(std::memory_order_relaxed) && ReadSimRecord(stream, frame) > 0) {
-        batch.emplace_back(++record, frame);
+    while (!cancel_.load(std::memory_order_relaxed) &&
+           ReadSimRecordTimed(stream, frame, time) > 0) {
+        batch.push_back({++record, frame, time});
         if (batch.size() == kBatch) {
             into_.AddBatch(batch);
             batch.clear();

@@ -60,13 +60,15 @@ bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
     line += '\n';
     std::fputs(line.c_str(), out.get());
     SimFrame frame = {};
+    double time = 0;
     long long records = 0;
-    while (ReadSimRecord(in.get(), frame) > 0) {
+    while (ReadSimRecordTimed(in.get(), frame, time) > 0) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return abandon("cancelled");
         line.clear();
         for (size_t c = 0; c < columns.size(); ++c) {
             if (c) line += ',';
-            line += FormatRecordValue(frame.value[columns[c]]);
+            // The time as its text says; a float cannot tell epoch times a second apart.
+            line += columns[c] == 0 ? FormatTime(time) : FormatRecordValue(frame.value[columns[c]]);
         }
         line += '\n';
         std::fputs(line.c_str(), out.get());

@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QRect>
-
 #include <QString>
 
 class QPageLayout;

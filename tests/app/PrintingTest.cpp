@@ -1,6 +1,11 @@
 // Print, Print Preview and Print Setup: the page holds the view's current picture, and printing
 // runs no frame and reads no record. Pages go to PDF files, read back with pdftoppm.
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,12 +21,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
