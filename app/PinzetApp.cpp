@@ -90,7 +90,7 @@ bool CPinzetApp::InitInstance() {
         if (const std::string refused =
                 StartReplay(m_pMainFrame, info.replay, FillFromIndex(series));
             !refused.empty()) {
-            std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", refused.c_str());
+            std::fprintf(stderr, "tactilo: %s\n", refused.c_str());
             m_nStartFailureStatus = 2;
             return false;
         }
