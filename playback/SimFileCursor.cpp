@@ -7,7 +7,15 @@
 
 SimFileCursor::SimFileCursor(bool follow, long long spacing,
                              RecordIndex::TimedRecordCallback onIndexed)
-    : follow_(follow), spacing_(spacing), onIndexed_(std::move(onIndexed)) {
+    : follow_(follow),
+      spacing_(spacing),
+      onIndexed_(std::move(onIndexed)),
+      time_(g_simFrame.value[0]) {
+    // No record is shown yet: reading starts at the first, wherever the stream stood.
+    if (g_pSimFile != nullptr) {
+        std::clearerr(g_pSimFile);
+        fseeko(g_pSimFile, 0, SEEK_SET);
+    }
     MakeIndex();
 }
 

@@ -24,8 +24,8 @@ ProgramRun RunIn(const QString& dir, const QStringList& args) {
     // Qt says so on stderr when there is none.
     const QString runtime = dir + QStringLiteral("/runtime");
     QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TACTILO_PROGRAM), args);
@@ -83,10 +83,15 @@ TEST(ScriptedRunProgram, WhatCannotBePlayedEndsTheRunWithAStatusAndOneLine) {
          2,
          {"record 5000", "the last record, 3000, is at 29.99 s"}},
         // What can be played still plays, to its end or to the stop time, and ends with 0.
-        {"plays to the end", {"--data", data, "--start-record", "2990", "--autoplay",
-                              "--quit-at-end"}, 0, {}},
-        {"plays to the stop time", {"--data", data, "--start-time", "29.9", "--until", "29.95",
-                                    "--autoplay", "--quit-at-end"}, 0, {}},
+        {"plays to the end",
+         {"--data", data, "--start-record", "2990", "--autoplay", "--quit-at-end"},
+         0,
+         {}},
+        {"plays to the stop time",
+         {"--data", data, "--start-time", "29.9", "--until", "29.95", "--autoplay",
+          "--quit-at-end"},
+         0,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +106,8 @@ TEST(ScriptedRunProgram, WhatCannotBePlayedEndsTheRunWithAStatusAndOneLine) {
         const QString& line = lines.front();
         EXPECT_TRUE(line.startsWith(QStringLiteral("tactilo: "))) << line.toStdString();
         for (const QString& part : c.told)
-            EXPECT_TRUE(line.contains(part)) << line.toStdString() << " lacks " << part.toStdString();
+            EXPECT_TRUE(line.contains(part))
+                << line.toStdString() << " lacks " << part.toStdString();
         // Told once; a mistake in the options alone also says where help is.
         EXPECT_LE(lines.size(), 2) << run.err.toStdString();
         if (lines.size() == 2) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -266,4 +268,45 @@ TEST_F(SimFileCursorTest, TheStartIsTheRecordOrTheFirstOfThatTimeInFileOrder) {
     start.startTime.reset();
     start.settings.until = 1;
     EXPECT_FALSE(GoToStart(start, cursor, controller).refused);
+}
+
+TEST_F(SimFileCursorTest, TimesAreAsTheTextSaysThemWhicheverWayARecordIsReached) {
+    // Epoch seconds 10 ms apart: as floats they are all 1700000000.
+    std::string text;
+    std::vector<double> times;
+    for (int k = 0; k < 300; ++k) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%.6f", 1700000000 + k * 0.01);
+        times.push_back(std::strtod(time, nullptr));
+        text += time;
+        for (int v = 1; v < kSimFrameValueCount; ++v) text += " " + std::to_string(k % 7);
+        text += "\n";
+    }
+    WriteSimFile(text);
+    g_simFrame = {};
+    OpenSimFile();
+    SimFileCursor cursor(false, 16);
+    IndexAll(cursor);
+    ASSERT_EQ(cursor.Count(), 300);
+    const std::vector<SimFrame> expected = ReadInOrder(kSimFileName, 301);
+    // Read on with a peek before each read, then seeks back and forth.
+    for (long long k = 1; k <= 300; ++k) {
+        if (k > 1) {
+            ASSERT_EQ(cursor.PeekNextTime(), times[k - 1]) << "peek at " << k;
+        }
+        ASSERT_TRUE(cursor.ReadNext());
+        ASSERT_EQ(cursor.Time(), times[k - 1]) << "read " << k;
+        ASSERT_TRUE(Same(g_simFrame, expected[k])) << "the record stays what the reader gives";
+    }
+    EXPECT_FALSE(cursor.PeekNextTime().has_value());
+    for (long long k : {299LL, 1LL, 150LL, 17LL, 16LL, 300LL, 33LL}) {
+        ASSERT_TRUE(cursor.SeekTo(k));
+        EXPECT_EQ(cursor.Time(), times[k - 1]) << "seek to " << k;
+        EXPECT_TRUE(Same(g_simFrame, expected[k]));
+        const auto jump = cursor.JumpTargetAfter(k);
+        if (jump) {
+            EXPECT_EQ(jump->second, times[jump->first - 1]) << "jump after " << k;
+        }
+    }
+    CloseSimFile();
 }
