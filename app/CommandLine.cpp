@@ -2,13 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "playback/RecordValues.h"
 
 namespace {
 
-enum class Group { kReplay, kExport, kPlot };
+enum class Group { kReplay, kExport, kPlot, kCompare };
 
 // One option: its names, the value it takes (empty: none), its line in the help and what it
 // sets. A setter returns an error text, empty when the value is good.
@@ -79,6 +80,17 @@ std::string ExportTo(CommandLineInfo& i, ExportOptions::Kind kind, const std::st
 
 constexpr int kMaxPictureSide = 16384;
 
+// --name names the run given last before it: the first run until a --compare comes.
+std::string NameRun(CommandLineInfo& i, const std::string& name) {
+    if (name.empty()) return "a name";
+    std::vector<std::string>& names = i.compare.names;
+    const std::size_t run = i.compare.paths.size();
+    if (names.size() <= run) names.resize(run + 1);
+    if (!names[run].empty()) return "one name for each recording";
+    names[run] = name;
+    return {};
+}
+
 const std::vector<Option>& Options() {
     static const std::vector<Option> options = {
         {"data", 'd', "PATH", Group::kReplay, "read the records from PATH instead of ./gl.dat",
@@ -124,6 +136,12 @@ const std::vector<Option>& Options() {
              i.replay.quitAtEnd = true;
              return std::string();
          }},
+        {"strict", 0, nullptr, Group::kReplay,
+         "take a problem in the data as an error (status 1, before any frame)",
+         [](CommandLineInfo& i, const std::string&) {
+             i.replay.strict = true;
+             return std::string();
+         }},
         {"export-png", 0, "DIR", Group::kExport,
          "write one PNG per record into DIR, without a window",
          [](CommandLineInfo& i, const std::string& v) {
@@ -159,6 +177,14 @@ const std::vector<Option>& Options() {
                  !ParseInteger(v.substr(colon + 1), &b) || a < 1 || b < a)
                  return "FIRST:LAST with 1 <= FIRST <= LAST";
              i.exporting.range = std::array<long long, 2>{a, b};
+             return {};
+         }},
+        {"part", 0, "I/K", Group::kExport,
+         "export part I of K equal parts of the records (instead of --range)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             RunPart part;
+             if (std::string e = ParseRunPart(v, &part); !e.empty()) return e;
+             i.exporting.part = part;
              return {};
          }},
         {"every", 0, "K", Group::kExport, "export every K-th record",
@@ -211,6 +237,41 @@ const std::vector<Option>& Options() {
              i.plot.showValues = true;
              return std::string();
          }},
+        {"compare", 0, "PATH", Group::kCompare,
+         "show the recording in PATH beside the first, in step (up to three times)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty()) return "a path";
+             i.compare.paths.push_back(v);
+             return {};
+         }},
+        {"name", 0, "NAME", Group::kCompare,
+         "name the recording given last before it (the first one before any --compare)", NameRun},
+        {"layout", 0, "side|overlay", Group::kCompare,
+         "recordings side by side in panes, or drawn over the first one",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v != "side" && v != "overlay") return "side or overlay";
+             i.compare.layout = v == "side" ? CompareOptions::kSide : CompareOptions::kOverlay;
+             return {};
+         }},
+        {"sync", 0, "time|record", Group::kCompare,
+         "keep the recordings in step by time (value 0) or by record number",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v != "time" && v != "record") return "time or record";
+             i.compare.byRecord = v == "record";
+             return {};
+         }},
+        {"plot-diff", 0, nullptr, Group::kCompare,
+         "plot each value's difference of every recording to the first",
+         [](CommandLineInfo& i, const std::string&) {
+             i.compare.plotDiff = true;
+             return std::string();
+         }},
+        {"labels", 0, nullptr, Group::kCompare,
+         "write each recording's name into an exported picture",
+         [](CommandLineInfo& i, const std::string&) {
+             i.compare.labels = true;
+             return std::string();
+         }},
     };
     return options;
 }
@@ -249,9 +310,21 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         return "--start-record and --start-time cannot be used together";
     if (info.replay.startTime && info.replay.until && *info.replay.until <= *info.replay.startTime)
         return "--until must be later than --start-time: playing would stop where it starts";
+    if (info.compare.paths.size() > CompareOptions::kMaxOthers)
+        return "at most four recordings: the first and three --compare";
     for (const Option* o : seen) {
         const std::string name = o->longName;
-        const bool startOrData = name == "data" || name == "start-record" || name == "start-time";
+        if (o->group == Group::kCompare && name != "compare" && name != "name" &&
+            info.compare.paths.empty())
+            return "--" + name + " is for comparing recordings (--compare PATH)";
+        if (name == "labels" && !exporting)
+            return "--labels is for --export-png, --export-video and --screenshot-to";
+        if (name == "plot-diff" && exporting) return "--plot-diff cannot be used with an export";
+    }
+    for (const Option* o : seen) {
+        const std::string name = o->longName;
+        const bool startOrData =
+            name == "data" || name == "start-record" || name == "start-time" || name == "strict";
         if (o->group == Group::kExport && !exporting)
             return "--" + name + " is for --export-png, --export-video and --screenshot-to";
         if (exporting && (o->group == Group::kPlot || (o->group == Group::kReplay && !startOrData)))
@@ -279,6 +352,14 @@ std::string ValueNamesNote() {
 }
 
 }  // namespace
+
+bool IsOwnOptionQtTakes(const std::string& name) {
+    for (const char* own : {"name", "sync"}) {
+        const std::size_t n = std::strlen(own);
+        if (name.compare(0, n, own) == 0 && (name.size() == n || name[n] == '=')) return true;
+    }
+    return false;
+}
 
 std::vector<std::string> WithoutQtOptions(std::span<const std::string> args) {
     // The options QGuiApplication and QApplication take, with whether they take a value.
@@ -308,6 +389,13 @@ std::vector<std::string> WithoutQtOptions(std::span<const std::string> args) {
         bool taken = false;
         if (arg.size() > 1 && arg[0] == '-') {
             const std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
+            // --name and --sync are the recordings' options; Qt's are the single-dash forms.
+            if (arg[1] == '-' && IsOwnOptionQtTakes(name)) {
+                out.push_back(arg);
+                if (name.find('=') == std::string::npos && n + 1 < args.size())
+                    out.push_back(args[++n]);
+                continue;
+            }
             for (const auto& q : qtOptions) {
                 if (name == q.name) {
                     taken = true;
@@ -364,7 +452,8 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
             if (std::string wanted = option->set(info, value); !wanted.empty())
                 return Error("invalid value '" + value + "' for --" + option->longName +
                              ": expected " + wanted);
-            if (option->group == Group::kReplay) info.replay.showBar = true;
+            if (option->group == Group::kReplay || option->group == Group::kCompare)
+                info.replay.showBar = true;
             seen.push_back(option);
         } else if (!info.fileName.empty()) {
             return Error("only one file can be opened");
@@ -389,8 +478,8 @@ std::string HelpText() {
         "  -v, --version  show the version and exit\n";
     const char* headings[] = {"\nReplay (shows the replay bar):\n",
                               "\nExport without a window (no display needed):\n",
-                              "\nPlots and values:\n"};
-    for (Group group : {Group::kReplay, Group::kExport, Group::kPlot}) {
+                              "\nPlots and values:\n", "\nComparing recordings:\n"};
+    for (Group group : {Group::kReplay, Group::kExport, Group::kPlot, Group::kCompare}) {
         text += headings[static_cast<int>(group)];
         for (const Option& o : Options()) {
             if (o.group != group) continue;

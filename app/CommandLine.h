@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "playback/RunPart.h"
+
 // The replay options: which recording, where and how it plays.
 struct ReplayOptions {
     std::string dataPath;        // empty: gl.dat in the working directory
@@ -18,6 +20,7 @@ struct ReplayOptions {
     std::optional<long long> startRecord;  // 1-based
     std::optional<double> startTime;       // seconds of value 0
     std::optional<double> until;           // seconds of value 0
+    bool strict = false;                   // a data problem is an error
 };
 
 // Headless export: what to write and how the pictures are taken.
@@ -28,6 +31,7 @@ struct ExportOptions {
     int width = 0;       // 0: the view's default picture size
     int height = 0;
     std::optional<std::array<long long, 2>> range;  // records A to B, both included, 1-based
+    std::optional<RunPart> part;                    // part I of K equal parts of the records
     int every = 0;                                  // every K-th record; 0: not given
     double fps = 0;                                 // frames per simulated second; 0: not given
     std::optional<std::array<double, 3>> center;
@@ -42,6 +46,19 @@ struct PlotOptions {
     bool showValues = false;          // --values
 };
 
+// Other recordings shown beside the first (--data, or ./gl.dat), in step with it.
+struct CompareOptions {
+    enum Layout { kSide, kOverlay };
+    static constexpr int kMaxOthers = 3;
+    std::vector<std::string> paths;  // --compare, in order
+    // Each run's name: [0] the first run's, [n] the n-th --compare's; empty: its file's.
+    std::vector<std::string> names;
+    Layout layout = kSide;
+    bool byRecord = false;  // --sync record
+    bool plotDiff = false;
+    bool labels = false;  // run names in an export's picture
+};
+
 // What the command line asks for, by the usual rules of a Linux program: options first, then
 // at most one file, which is opened as the document.
 struct CommandLineInfo {
@@ -52,6 +69,7 @@ struct CommandLineInfo {
     ReplayOptions replay;
     ExportOptions exporting;
     PlotOptions plot;
+    CompareOptions compare;
 };
 
 // args without the program name. Help and version win over anything else; Qt's own options
@@ -61,6 +79,10 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args);
 // args without the options Qt's application object takes for itself (-platform NAME,
 // -display NAME, ...), for reading the command line before that object exists.
 std::vector<std::string> WithoutQtOptions(std::span<const std::string> args);
+
+// Options of ours whose names Qt's application object would take as its own when written with
+// two dashes (name, without the dashes, "sync" or "name=x"): they are kept from it.
+bool IsOwnOptionQtTakes(const std::string& name);
 
 std::string HelpText();
 std::string VersionText();

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <clocale>
 #include <cstdio>
+#include <memory>
 
 #include "app/CommandLine.h"
 #include "export/ExportJob.h"
@@ -25,14 +28,37 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
     if (o.eye) job.camera.eye = {(*o.eye)[0], (*o.eye)[1], (*o.eye)[2]};
     if (o.fovy) job.camera.fovy = *o.fovy;
     if (o.range) job.range = std::pair((*o.range)[0], (*o.range)[1]);
+    job.part = o.part;
     if (o.every > 0) job.every = o.every;
     job.fps = o.fps;
     job.startRecord = info.replay.startRecord;
     job.startTime = info.replay.startTime;
+    job.strict = info.replay.strict;
+    const CompareOptions& c = info.compare;
+    if (!c.paths.empty()) {
+        job.compare = ExportCompare{c.paths, c.names, c.layout == CompareOptions::kOverlay,
+                                    c.byRecord, c.labels};
+    }
     return job;
 }
 
 int RunExportCommand(const CommandLineInfo& info) {
+    // Names written into the pictures need fonts, which come with an application object; one
+    // without a display of any kind.
+    std::unique_ptr<QGuiApplication> fonts;
+    if (info.compare.labels && QGuiApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "tactilo";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Its start-up chatter (no runtime folder, and the like) is not the export's to tell.
+        const QtMessageHandler told =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        fonts = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(told);
+        // It takes the user's locale for everything; the data are read with "." whatever that is.
+        std::setlocale(LC_NUMERIC, "C");
+    }
     ExportSettings settings;
     settings.progress = stderr;
     settings.progressOnTerminal = isatty(STDERR_FILENO) != 0;

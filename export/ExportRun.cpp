@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -9,10 +10,13 @@
 #include <vector>
 
 #include "export/ExportProgress.h"
+#include "export/RunLabels.h"
 #include "platform/HeadlessGL.h"
 #include "platform/StopSignals.h"
 #include "playback/RecordIndex.h"
+#include "playback/RunSet.h"
 #include "playback/SimFrame.h"
+#include "view/CompareRenderer.h"
 #include "view/FrameRenderer.h"
 
 namespace {
@@ -47,6 +51,46 @@ std::string WhatWasWritten(const ExportJob& job, long long written) {
     return frames;
 }
 
+ExportOutcome Stopped(int signal, const std::string& when) {
+    ExportOutcome o = Outcome(ExportOutcome::kStopped, "stopped by " + SignalName(signal) + when);
+    o.stopSignal = signal;
+    return o;
+}
+
+// The job with a part turned into its range of records: the records are counted first, on an
+// index of their own that keeps no checkpoints.
+std::optional<ExportJob> WithPartAsRange(const ExportJob& job, ExportOutcome* failed) {
+    if (!job.part) return job;
+    RecordIndex counter(job.dataPath, std::numeric_limits<long long>::max());
+    if (counter.OpenError() != 0) {
+        *failed = Outcome(ExportOutcome::kFailed, "cannot open the data file \"" +
+                                                      PathForMessages(job.dataPath) +
+                                                      "\": " + counter.OpenFailure());
+        return std::nullopt;
+    }
+    while (counter.BuildSome(kPlanStep) > 0) {
+        if (const int signal = StopSignals::Received()) {
+            *failed = Stopped(signal, " before any frame");
+            return std::nullopt;
+        }
+    }
+    const long long records = counter.RecordCount();
+    const PartSpan span = SpanOfPart(*job.part, records);
+    if (records == 0 || span.Empty()) {
+        *failed = Outcome(ExportOutcome::kFailed,
+                          records == 0 ? "the data file holds no records"
+                                       : "part " + std::to_string(job.part->index) + " of " +
+                                             std::to_string(job.part->count) +
+                                             " holds no record: the data file holds only " +
+                                             std::to_string(records));
+        return std::nullopt;
+    }
+    ExportJob ranged = job;
+    ranged.part.reset();
+    ranged.range = std::pair(span.first, span.last);
+    return ranged;
+}
+
 // Reads the records once; the plan, or why there is nothing to export.
 std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportOutcome* failed) {
     if (index.OpenError() != 0) {
@@ -61,10 +105,7 @@ std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportO
     });
     while (index.BuildSome(kPlanStep) > 0) {
         if (const int signal = StopSignals::Received()) {
-            ExportOutcome o = Outcome(ExportOutcome::kStopped,
-                                      "stopped by " + SignalName(signal) + " before any frame");
-            o.stopSignal = signal;
-            *failed = o;
+            *failed = Stopped(signal, " before any frame");
             return std::nullopt;
         }
     }
@@ -72,6 +113,69 @@ std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportO
     std::optional<ExportPlan> plan = planner.Finish(&why);
     if (!plan) *failed = Outcome(ExportOutcome::kFailed, why);
     return plan;
+}
+// The runs an export compares: the first run again, for the times, and the others.
+std::unique_ptr<RunSet> CompareRuns(const ExportJob& job, ExportOutcome* failed) {
+    const ExportCompare& c = *job.compare;
+    auto runs = std::make_unique<RunSet>(c.byRecord ? RunSync::kRecord : RunSync::kTime);
+    for (std::size_t i = 0; i <= c.paths.size(); ++i) {
+        const std::string& path = i == 0 ? job.dataPath : c.paths[i - 1];
+        auto run = std::make_unique<Run>(path, i < c.names.size() ? c.names[i] : std::string());
+        if (!run->Readable()) {
+            *failed = Outcome(ExportOutcome::kFailed, run->Problem());
+            return nullptr;
+        }
+        runs->Add(std::move(run));
+    }
+    runs->MakeNamesDistinct();
+    return runs;
+}
+
+// The picture of the first run's record `record` (its values at hand) with the other runs at
+// the record each shows then, read into `pixels`; false when a run's file changed under the
+// export. Side by side, each pane is drawn as a picture of its own size and put in its place,
+// so that it is the single-run export of its record at that size, pixel for pixel.
+bool DrawComparedRuns(RunSet& runs, const ExportJob& job, long long record, const SimFrame& first,
+                      const HeadlessGL& gl, std::uint32_t* pixels) {
+    runs.ShowRecordOf(0, record);
+    std::vector<SimFrame> others(runs.Size());
+    std::vector<const SimFrame*> records{&first};
+    for (std::size_t i = 1; i < runs.Size(); ++i) {
+        const std::optional<SimFrame> values = runs.At(i).Record(runs.Shown(i).record);
+        if (!values) return false;
+        others[i] = *values;
+        records.push_back(&others[i]);
+    }
+    const int n = static_cast<int>(records.size());
+    std::vector<RunLabel> labels;
+    if (job.compare->labels) {
+        for (int i = 0; i < n; ++i) {
+            const RunShown shown = runs.Shown(static_cast<std::size_t>(i));
+            const OverlayColour c = OverlayColourOf(i);
+            const auto channel = [](float v) { return static_cast<std::uint32_t>(v * 255 + 0.5f); };
+            labels.push_back(RunLabel{runs.At(static_cast<std::size_t>(i)).Name(), shown.ended,
+                                      shown.waiting, PaneOf(i, n, job.width).x,
+                                      channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b)});
+        }
+    }
+    if (job.compare->overlay) {
+        DrawRunsPicture(records, RunsLayout::kOverlay, job.camera, job.width, job.height);
+        gl.ReadPixels(pixels);
+        if (!labels.empty()) PaintRunLabels(pixels, job.width, job.height, labels, true);
+        return true;
+    }
+    std::vector<std::uint32_t> pane;
+    for (int i = 0; i < n; ++i) {
+        const PaneSpan span = PaneOf(i, n, job.width);
+        DrawFramePicture(*records[static_cast<std::size_t>(i)], job.camera, span.width, job.height);
+        pane.resize(static_cast<std::size_t>(span.width) * job.height);
+        gl.ReadPixels(pane.data(), span.width, job.height);
+        for (int y = 0; y < job.height; ++y)
+            std::copy_n(pane.data() + static_cast<std::size_t>(y) * span.width, span.width,
+                        pixels + static_cast<std::size_t>(y) * job.width + span.x);
+    }
+    if (!labels.empty()) PaintRunLabels(pixels, job.width, job.height, labels, false);
+    return true;
 }
 }  // namespace
 
@@ -88,16 +192,27 @@ std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan&
     return nullptr;
 }
 
-ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
-    if (std::string problem = ExportJobProblem(job); !problem.empty())
+ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) {
+    if (std::string problem = ExportJobProblem(asked); !problem.empty())
         return Outcome(ExportOutcome::kBadRequest, problem);
     const StopSignals stopSignals;
 
-    RecordIndex index(job.dataPath);
     ExportOutcome outcome;
+    const std::optional<ExportJob> ranged = WithPartAsRange(asked, &outcome);
+    if (!ranged) return outcome;
+    const ExportJob& job = *ranged;
+    RecordIndex index(job.dataPath);
     const std::optional<ExportPlan> plan = Plan(job, index, &outcome);
     if (!plan) return outcome;
     outcome.planned = plan->frames;
+    // The whole file has been read: its problems are known before the first frame.
+    if (const std::string problems = DataProblemsLine(job.dataPath, index); !problems.empty()) {
+        if (job.strict) return Outcome(ExportOutcome::kFailed, "data problem: " + problems);
+        if (settings.progress != nullptr)
+            std::fprintf(settings.progress, "tactilo: data problem: %s\n", problems.c_str());
+    }
+    std::unique_ptr<RunSet> compared;
+    if (job.compare && !(compared = CompareRuns(job, &outcome))) return outcome;
 
     std::string why;
     const std::unique_ptr<HeadlessGL> gl =
@@ -141,8 +256,16 @@ ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
         const long long shows = std::min(plan->schedule.FramesShowing(record, frame, nextTime),
                                          plan->frames - outcome.written);
         if (shows > 0) {
-            DrawFramePicture(current->values, job.camera, job.width, job.height);
-            gl->ReadPixels(pixels.data());
+            if (!compared) {
+                DrawFramePicture(current->values, job.camera, job.width, job.height);
+                gl->ReadPixels(pixels.data());
+            } else if (!DrawComparedRuns(*compared, job, record, current->values, *gl,
+                                         pixels.data())) {
+                sink->Abandon();
+                progress.Close();
+                return Outcome(ExportOutcome::kFailed,
+                               "a compared data file changed while it was exported");
+            }
         }
         for (long long k = 0; k < shows && !(k > 0 && StopSignals::Received()); ++k) {
             if (!sink->Write(frame, pixels.data(), &why)) {

@@ -262,15 +262,19 @@ HeadlessGL::~HeadlessGL() {
 }
 
 void HeadlessGL::ReadPixels(std::uint32_t* out) const {
+    ReadPixels(out, m_width, m_height);
+}
+
+void HeadlessGL::ReadPixels(std::uint32_t* out, int width, int height) const {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
     if (m_readsTopFirst) return;
     // OpenGL's rows run bottom to top.
-    const size_t stride = static_cast<size_t>(m_width) * sizeof(std::uint32_t);
+    const size_t stride = static_cast<size_t>(width) * sizeof(std::uint32_t);
     std::vector<unsigned char>& row = m_egl->row;
     row.resize(stride);
     unsigned char* bytes = reinterpret_cast<unsigned char*>(out);
-    for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
         unsigned char* a = bytes + static_cast<size_t>(top) * stride;
         unsigned char* b = bytes + static_cast<size_t>(bottom) * stride;
         std::memcpy(row.data(), a, stride);

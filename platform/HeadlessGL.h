@@ -26,6 +26,9 @@ public:
     // What was drawn, top row first, into width × height pixels 0xffRRGGBB: the buffer's own
     // layout, copied rather than converted. Waits for the drawing to finish.
     void ReadPixels(std::uint32_t* out) const;
+    // The same for the width × height pixels at the lower left corner, which a picture drawn
+    // smaller than the surface fills.
+    void ReadPixels(std::uint32_t* out, int width, int height) const;
     // Waits until everything drawn so far is finished.
     void Finish() const;
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,13 +22,20 @@ public:
     void Add(long long record, const SimFrame& values) { Add(record, values, values.value[0]); }
     void Add(long long record, const SimFrame& values, double time);
     void AddBatch(const std::vector<std::pair<long long, SimFrame>>& records);
-    // Records with value 0 as the double its text says.
+    void AddBatch(const std::vector<std::pair<long long, SignalRow>>& rows);
+    // Records and rows with value 0 as the double its text says.
     struct TimedRecord {
         long long record;
         SimFrame values;
         double time;
     };
+    struct TimedRow {
+        long long record;
+        SignalRow row;
+        double time;
+    };
     void AddBatch(const std::vector<TimedRecord>& records);
+    void AddBatch(const std::vector<TimedRow>& rows);
     void Clear();
     // Changes whenever the series changed.
     unsigned long long Version() const { return version_.load(std::memory_order_acquire); }
@@ -46,10 +54,12 @@ private:
 
 // One pass over a data file on a stream and a thread of its own, reading record after record
 // as the player does (ReadSimRecord) into a SharedRecordSeries, until the end of the data or
-// Cancel. The player's stream and the current record are never touched.
+// Cancel. The player's stream and the current record are never touched. With `deriver`, which
+// the pass then owns, the series gets the derived values as well.
 class ValuePass {
 public:
-    ValuePass(std::string path, SharedRecordSeries& into);
+    ValuePass(std::string path, SharedRecordSeries& into,
+              std::unique_ptr<RecordSignals> deriver = nullptr);
     // Cancels and waits for the thread.
     ~ValuePass();
     ValuePass(const ValuePass&) = delete;
@@ -70,6 +80,7 @@ private:
 
     std::string path_;
     SharedRecordSeries& into_;
+    std::unique_ptr<RecordSignals> deriver_;
     std::thread thread_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> done_{false};

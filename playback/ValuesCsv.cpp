@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "playback/FileType.h"
+#include "playback/RecordSignals.h"
 #include "playback/RecordValues.h"
 #include "playback/SimFrame.h"
 
@@ -34,7 +35,7 @@ std::vector<int> CsvColumns(const std::vector<int>& chosen) {
 
 bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
                     const std::string& csvPath, std::string* error, const std::atomic<bool>* cancel,
-                    std::atomic<long long>* recordsWritten) {
+                    std::atomic<long long>* recordsWritten, RecordSignals* deriver) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return false;
@@ -59,22 +60,37 @@ bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
         line += std::string(c ? "," : "") + RecordValue(columns[c]).name;
     line += '\n';
     std::fputs(line.c_str(), out.get());
-    SimFrame frame = {};
-    double time = 0;
-    long long records = 0;
-    while (ReadSimRecordTimed(in.get(), frame, time) > 0) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return abandon("cancelled");
+    // The time as its text says: a float cannot tell apart epoch times seconds apart.
+    auto writeRow = [&](const float* value, double time) {
         line.clear();
         for (size_t c = 0; c < columns.size(); ++c) {
             if (c) line += ',';
-            // The time as its text says; a float cannot tell epoch times a second apart.
-            line += columns[c] == 0 ? FormatTime(time) : FormatRecordValue(frame.value[columns[c]]);
+            line += columns[c] == 0 ? FormatTime(time) : FormatRecordValue(value[columns[c]]);
         }
         line += '\n';
         std::fputs(line.c_str(), out.get());
+    };
+    double time = 0, timeBefore = 0;
+    SimFrame frame = {};
+    SignalRow row;
+    const bool derived = AnyDerivedValue(columns);
+    if (deriver) deriver->Restart();
+    long long records = 0;
+    while (ReadSimRecordTimed(in.get(), frame, time) > 0) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return abandon("cancelled");
+        if (!derived) {
+            writeRow(frame.value, time);
+        } else if (!deriver) {
+            RecordOnlyRow(frame, row);
+            writeRow(row.value, time);
+        } else if (deriver->Take(frame, row)) {
+            writeRow(row.value, timeBefore);  // the record before, settled now
+        }
+        timeBefore = time;
         ++records;
         if (recordsWritten && records % 4096 == 0) recordsWritten->store(records);
     }
+    if (derived && deriver && deriver->Last(row)) writeRow(row.value, time);
     if (recordsWritten) recordsWritten->store(records);
     if (std::ferror(in.get())) return abandon(Reason("cannot read", dataPath, EIO));
     if (std::fflush(out.get()) != 0 || std::ferror(out.get()))

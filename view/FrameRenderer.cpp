@@ -24,8 +24,13 @@ void PrepareFrameContext(const CameraPose* lightsUnder) {
 }
 
 void DrawFramePicture(const SimFrame& record, const CameraPose& camera, int width, int height) {
+    DrawFramePictureAt(record, camera, 0, 0, width, height);
+}
+
+void DrawFramePictureAt(const SimFrame& record, const CameraPose& camera, int x, int y, int width,
+                        int height) {
     if (width <= 0 || height <= 0) return;
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     glMatrixMode(GL_PROJECTION);

@@ -25,3 +25,7 @@ void PrepareFrameContext(const CameraPose* lightsUnder = nullptr);
 // the perspective (near 1, far 100) and the look-at camera, and draws the scene. No Qt and no
 // window: whatever GL surface is current receives it. Nothing is drawn for an empty size.
 void DrawFramePicture(const SimFrame& record, const CameraPose& camera, int width, int height);
+// The same picture in the part of the surface from (x, y) on; the clear reaches past it unless
+// a scissor box holds it in.
+void DrawFramePictureAt(const SimFrame& record, const CameraPose& camera, int x, int y, int width,
+                        int height);

@@ -1,0 +1,103 @@
+#include "view/CompareRenderer.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "playback/SimFrame.h"
+#include "scene/Scene.h"
+
+PaneSpan PaneOf(int i, int n, int width) {
+    const int share = n > 0 ? width / n : width;
+    const int x = i * share;
+    return {x, i == n - 1 ? width - x : share};
+}
+
+OverlayColour OverlayColourOf(int i) {
+    static constexpr OverlayColour kColours[] = {
+        {0.75f, 0.75f, 0.75f}, {0.15f, 0.35f, 0.95f}, {0.1f, 0.7f, 0.2f}, {0.95f, 0.55f, 0.05f}};
+    return kColours[std::clamp(i, 0, 3)];
+}
+
+namespace {
+
+// Lit by nothing but its own emission: the flat colour with the overlay's alpha.
+void UseFlatColour(const OverlayColour& c) {
+    const GLfloat none[4] = {0, 0, 0, kOverlayAlpha};
+    const GLfloat emission[4] = {c.r, c.g, c.b, 1};
+    glDisable(GL_COLOR_MATERIAL);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
+}
+
+// The material and depth state the scene expects.
+void RestoreSceneState() {
+    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+    const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
+    const GLfloat black[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+    glEnable(GL_COLOR_MATERIAL);
+    glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+double EyeDistance(const SimFrame& record, const CameraPose& camera) {
+    const SceneParams p = SceneParamsFrom(record);
+    // The object's centre, as the scene places it (its second coordinate grows along -y).
+    const double dx = p.objectX - camera.eye.x, dy = -p.objectY - camera.eye.y;
+    const double dz = -camera.eye.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void DrawOverlaid(const std::vector<const SimFrame*>& records, const CameraPose& camera) {
+    std::vector<int> order(records.size() - 1);
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return EyeDistance(*records[a], camera) > EyeDistance(*records[b], camera);
+    });
+    for (int i : order) {
+        UseFlatColour(OverlayColourOf(i));
+        // The nearest surface only, once: its depth first, then its colour where it is that.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthFunc(GL_LEQUAL);
+        DrawHandAndObject(*records[i]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_EQUAL);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        DrawHandAndObject(*records[i]);
+        RestoreSceneState();
+    }
+    glFlush();
+}
+
+}  // namespace
+
+void DrawRunsPicture(const std::vector<const SimFrame*>& records, RunsLayout layout,
+                     const CameraPose& camera, int width, int height) {
+    if (records.empty() || width <= 0 || height <= 0) return;
+    if (layout == RunsLayout::kOverlay || records.size() == 1) {
+        DrawFramePicture(*records[0], camera, width, height);
+        if (records.size() > 1) DrawOverlaid(records, camera);
+        return;
+    }
+    const int n = static_cast<int>(records.size());
+    glEnable(GL_SCISSOR_TEST);
+    for (int i = 0; i < n; ++i) {
+        const PaneSpan pane = PaneOf(i, n, width);
+        glScissor(pane.x, 0, pane.width, height);
+        DrawFramePictureAt(*records[static_cast<std::size_t>(i)], camera, pane.x, 0, pane.width,
+                           height);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
