@@ -1,11 +1,11 @@
 #include "app/CompareWindow.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLayout>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QToolButton>
@@ -66,6 +66,13 @@ RunSet* EnsureRuns(CPinzetView* view, RunSync sync, const std::string& firstName
         view->SetComparedRuns(std::move(runs), view->Layout());
     }
     return view->ComparedRuns();
+}
+
+// The row of the bar that holds w: the readout goes beside the buttons, not under them.
+QBoxLayout* RowOf(QWidget* body, QWidget* w) {
+    for (QObject* child : body->layout()->children())
+        if (auto* row = qobject_cast<QBoxLayout*>(child); row && row->indexOf(w) >= 0) return row;
+    return qobject_cast<QBoxLayout*>(body->layout());
 }
 
 void Tell(CMainFrame* frame, const QString& text) {
@@ -163,7 +170,7 @@ void StartCompare(CMainFrame* frame, const CommandLineInfo& info) {
     // However long the names, the bar keeps to the window's width: the text is cut instead.
     readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     readout->setMinimumWidth(readout->fontMetrics().averageCharWidth() * 24);
-    bar->widget()->layout()->addWidget(readout);
+    if (QBoxLayout* row = RowOf(bar->widget(), overlayButton)) row->addWidget(readout);
     const auto update = [frame, readout, overlayButton] {
         const QString text = RunsReadoutText(frame);
         readout->setText(text);

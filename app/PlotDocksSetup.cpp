@@ -1,21 +1,28 @@
 #include "app/PlotDocksSetup.h"
 
 #include <QAction>
+#include <QTimer>
+#include <algorithm>
 
+#include "analysis/RecordNeighbours.h"
 #include "app/CommandLine.h"
+#include "app/DockRoom.h"
 #include "app/MainFrame.h"
 #include "docks/PlotDock.h"
 #include "docks/ReplayBar.h"
 #include "docks/ValuesDock.h"
+#include "playback/RecordSignals.h"
 #include "playback/SimFrame.h"
 #include "playback/ValuePass.h"
 #include "view/PinzetView.h"
+#include "view/ReplaySession.h"
 
 namespace {
 
 // The object orientation and the five finger angles of the Information panel, in degrees all.
 const std::vector<int> kPanelAngles = {3, 4, 5, 6, 7, 8};
-constexpr int kPlotHeight = 260;
+// The plot's width beside the view, where the window has room for it.
+constexpr int kPlotWidth = 460;
 
 QAction* Toggle(QDockWidget* dock, const QString& name, const QString& text) {
     QAction* action = dock->toggleViewAction();
@@ -28,7 +35,8 @@ QAction* Toggle(QDockWidget* dock, const QString& name, const QString& text) {
 }  // namespace
 
 std::shared_ptr<SharedRecordSeries> PlotSeriesFor(const PlotOptions& options) {
-    if (options.chosen.empty()) return nullptr;
+    // Derived values need the record after each one: the plot reads the file itself then.
+    if (options.chosen.empty() || AnyDerivedValue(options.chosen)) return nullptr;
     return std::make_shared<SharedRecordSeries>(options.chosen);
 }
 
@@ -45,15 +53,28 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
     auto* plot = new CPlotDock(options.chosen.empty() ? kPanelAngles : options.chosen, frame,
                                std::move(series));
     auto* values = new CValuesDock(frame);
-    // The plot under the replay bar, as wide as the window; the values beside the view.
-    frame->addDockWidget(Qt::BottomDockWidgetArea, plot, Qt::Vertical);
+    // Beside the view, the plot over the values: the view keeps the window's height, which the
+    // Information panel needs, and the docks give way to it (CDockRoom).
+    frame->addDockWidget(Qt::RightDockWidgetArea, plot);
     frame->addDockWidget(Qt::RightDockWidgetArea, values);
+    frame->splitDockWidget(plot, values, Qt::Vertical);
     plot->hide();
     values->hide();
-    QObject::connect(plot, &QDockWidget::visibilityChanged, plot, [frame, plot](bool visible) {
-        if (visible && plot->height() < kPlotHeight)
-            frame->resizeDocks({plot}, {kPlotHeight}, Qt::Vertical);
-    });
+    // Shown, as wide as the values' columns or the plot wants, as far as the room allows.
+    auto fit = [frame, plot, values] {
+        const int wanted = std::max(values->isVisible() ? values->ContentWidth() : 0,
+                                    plot->isVisible() ? kPlotWidth : 0);
+        QDockWidget* dock = values->isVisible() ? static_cast<QDockWidget*>(values) : plot;
+        if (wanted > 0 && dock->isVisible() && !dock->isFloating() &&
+            frame->dockWidgetArea(dock) == Qt::RightDockWidgetArea && dock->width() < wanted)
+            frame->resizeDocks({dock}, {std::min(wanted, dock->maximumWidth())}, Qt::Horizontal);
+    };
+    new CDockRoom(frame, {plot, values}, frame->findChild<CReplayBar*>());
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(plot), static_cast<QDockWidget*>(values)})
+        QObject::connect(dock, &QDockWidget::visibilityChanged, dock, [fit](bool visible) {
+            // After the room has set the docks' largest sizes.
+            if (visible) QTimer::singleShot(0, fit);
+        });
 
     // The whole file is read for the plot once it is first shown.
     const std::string path = SimFilePath();
@@ -61,9 +82,19 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
         if (visible && !plot->LoadStarted()) plot->Load(path);
     });
     plot->onSeek = [view](long long record) { view->SeekToRecord(record); };
-    auto follow = [view, plot, values](long long record) {
+    // The derived values of the shown record need the records beside it, read on a stream of
+    // their own.
+    auto neighbours = std::make_shared<RecordNeighbours>(path);
+    auto follow = [view, plot, values, neighbours](long long record) {
         if (plot->isVisible()) plot->SetCurrentRecord(record, g_simFrame.value[0]);
-        if (values->isVisible()) values->SetRecord(record, g_simFrame);
+        if (!values->isVisible()) return;
+        SignalRow row;
+        if (view->Replay() && record > 0 &&
+            neighbours->Row(record, view->Replay()->Cursor().Index(), CurrentContactTolerance(),
+                            row))
+            values->SetRecord(record, row);
+        else
+            values->SetRecord(record, g_simFrame);
     };
     QObject::connect(view, &CPinzetView::CurrentRecordChanged, plot, follow);
     // Shown later: what the view shows now, at once.

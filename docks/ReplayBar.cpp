@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
@@ -24,6 +26,10 @@
 namespace {
 constexpr double kOfferedRates[] = {0.1, 0.25, 0.5, 1, 2, 5, 10};
 constexpr int kMeasureIntervalMs = 250;
+// The readout's field holds this text: a billion records less one, times to ±99999.999 s. A
+// longer text is shortened in the middle; the whole of it is the field's tool tip.
+const QString kWidestReadout =
+    QStringLiteral("record 888888888 / 888888888… · t = -88888.888 s / -88888.888 s");
 
 int SliderValue(long long record) {
     return static_cast<int>(std::clamp<long long>(record, 1, INT_MAX));
@@ -60,45 +66,66 @@ const CReplayBar::KeyBinding CReplayBar::kKeyBindings[] = {
 CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     : QDockWidget(QStringLiteral("Replay"), parent), m_view(view) {
     setObjectName(QStringLiteral("replayBar"));
+    setAccessibleName(QStringLiteral("Replay"));
+    setAccessibleDescription(QStringLiteral("Where the replay stands, and how it plays"));
     // Always there while the replay runs: its keys need it shown.
     setFeatures(QDockWidget::DockWidgetMovable);
     setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
 
     auto* body = new QWidget(this);
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(0);
+    auto* upperRow = new QHBoxLayout;
+    m_lowerRow = new QHBoxLayout;
+    rows->addLayout(upperRow);
+    rows->addLayout(m_lowerRow);
     setWidget(body);
 
-    QToolButton* first = AddButton(QStringLiteral("first"), QStyle::SP_MediaSkipBackward,
-                                   QStringLiteral("First record (Home)"));
+    m_scrubber = new CScrubber(body);
+    m_scrubber->setObjectName(QStringLiteral("scrubber"));
+    m_scrubber->setAccessibleName(QStringLiteral("Position"));
+    m_scrubber->setAccessibleDescription(
+        QStringLiteral("The record shown, from the first to the last; drag to show another"));
+    m_scrubber->setRange(1, 1);
+    m_scrubber->setTracking(true);
+    // Clicking it takes the focus from a field, so the keys work again.
+    m_scrubber->setFocusPolicy(Qt::ClickFocus);
+    upperRow->addWidget(m_scrubber, 1);
+    connect(m_scrubber, &QSlider::valueChanged, this, &CReplayBar::OnScrubbed);
+
+    m_readout = new QLabel(body);
+    m_readout->setObjectName(QStringLiteral("readout"));
+    m_readout->setAccessibleName(QStringLiteral("Record and time"));
+    m_readout->setAccessibleDescription(
+        QStringLiteral("The record shown of all records, and its time of the last record's"));
+    // A field of fixed size: a new text is painted, never laid out again.
+    const QFontMetrics metrics = m_readout->fontMetrics();
+    m_readout->setFixedSize(metrics.horizontalAdvance(kWidestReadout) + 8, metrics.height() + 4);
+    m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    upperRow->addWidget(m_readout);
+
+    QToolButton* first =
+        AddButton(QStringLiteral("first"), QStyle::SP_MediaSkipBackward,
+                  QStringLiteral("First record"), QStringLiteral("First record (Home)"));
     QToolButton* back = AddButton(QStringLiteral("stepBack"), QStyle::SP_MediaSeekBackward,
+                                  QStringLiteral("Back one record"),
                                   QStringLiteral("Back one record (Left; Shift+Left: ten)"));
-    m_play =
-        AddButton(QStringLiteral("play"), QStyle::SP_MediaPlay, QStringLiteral("Play (Space)"));
+    m_play = AddButton(QStringLiteral("play"), QStyle::SP_MediaPlay, QStringLiteral("Play"),
+                       QStringLiteral("Play (Space)"));
     QToolButton* forward = AddButton(QStringLiteral("stepForward"), QStyle::SP_MediaSeekForward,
+                                     QStringLiteral("On one record"),
                                      QStringLiteral("On one record (Right; Shift+Right: ten)"));
-    QToolButton* last = AddButton(QStringLiteral("last"), QStyle::SP_MediaSkipForward,
-                                  QStringLiteral("Last record (End)"));
+    QToolButton* last =
+        AddButton(QStringLiteral("last"), QStyle::SP_MediaSkipForward,
+                  QStringLiteral("Last record"), QStringLiteral("Last record (End)"));
     connect(first, &QToolButton::clicked, this, &CReplayBar::First);
     connect(back, &QToolButton::clicked, this, &CReplayBar::StepBack);
     connect(m_play, &QToolButton::clicked, this, &CReplayBar::PlayPause);
     connect(forward, &QToolButton::clicked, this, &CReplayBar::StepForward);
     connect(last, &QToolButton::clicked, this, &CReplayBar::Last);
 
-    m_scrubber = new QSlider(Qt::Horizontal, body);
-    m_scrubber->setObjectName(QStringLiteral("scrubber"));
-    m_scrubber->setRange(1, 1);
-    m_scrubber->setTracking(true);
-    // Clicking it takes the focus from a field, so the keys work again.
-    m_scrubber->setFocusPolicy(Qt::ClickFocus);
-    row->addWidget(m_scrubber, 1);
-    connect(m_scrubber, &QSlider::valueChanged, this, &CReplayBar::OnScrubbed);
-
-    m_readout = new QLabel(body);
-    m_readout->setObjectName(QStringLiteral("readout"));
-    row->addWidget(m_readout);
-
-    m_loop = AddButton(QStringLiteral("loop"), QStyle::SP_BrowserReload,
+    m_loop = AddButton(QStringLiteral("loop"), QStyle::SP_BrowserReload, QStringLiteral("Loop"),
                        QStringLiteral("After the last record go on from the first"));
     m_loop->setText(QStringLiteral("Loop"));
     m_loop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -109,18 +136,32 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
 
     m_rate = new QComboBox(body);
     m_rate->setObjectName(QStringLiteral("rate"));
+    m_rate->setAccessibleName(QStringLiteral("Rate"));
+    m_rate->setAccessibleDescription(
+        QStringLiteral("One record a frame, or a multiple of real time"));
     m_rate->setFocusPolicy(Qt::NoFocus);
     m_rate->setToolTip(QStringLiteral("One record a frame, or a multiple of real time"));
-    row->addWidget(m_rate);
+    m_rate->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_lowerRow->addWidget(m_rate);
     BuildRates();
+    // As wide as its longest choice, whichever is chosen.
+    m_rate->setFixedSize(m_rate->sizeHint());
     connect(m_rate, &QComboBox::currentIndexChanged, this, &CReplayBar::OnRateChosen);
 
     m_measured = new QLabel(body);
     m_measured->setObjectName(QStringLiteral("measuredRate"));
+    m_measured->setAccessibleName(QStringLiteral("Rate played"));
+    m_measured->setAccessibleDescription(QStringLiteral("The rate played over the last second"));
     m_measured->setToolTip(QStringLiteral("The rate played over the last second"));
-    row->addWidget(m_measured);
+    m_measured->setFixedSize(
+        m_measured->fontMetrics().horizontalAdvance(QStringLiteral("played ×88888.88")) + 8,
+        m_measured->fontMetrics().height() + 4);
+    m_lowerRow->addWidget(m_measured);
+    m_lowerRow->addStretch(1);
     m_measureTimer.setInterval(kMeasureIntervalMs);
     connect(&m_measureTimer, &QTimer::timeout, this, &CReplayBar::UpdateMeasuredRate);
+    m_textTimer.setSingleShot(true);
+    connect(&m_textTimer, &QTimer::timeout, this, &CReplayBar::ApplyShownRecord);
 
     for (const KeyBinding& binding : kKeyBindings) AddShortcut(binding.key, binding.action);
 
@@ -140,14 +181,17 @@ QList<QKeySequence> CReplayBar::Keys() {
     return keys;
 }
 
-QToolButton* CReplayBar::AddButton(const QString& name, int icon, const QString& tip) {
+QToolButton* CReplayBar::AddButton(const QString& name, int icon, const QString& accessibleName,
+                                   const QString& tip) {
     auto* button = new QToolButton(widget());
     button->setObjectName(name);
     button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
     button->setToolTip(tip);
+    button->setAccessibleName(accessibleName);
+    button->setAccessibleDescription(tip);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    widget()->layout()->addWidget(button);
+    m_lowerRow->addWidget(button);
     return button;
 }
 
@@ -158,8 +202,16 @@ QToolButton* CReplayBar::AddToggle(QAction* action) {
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    widget()->layout()->addWidget(button);
+    QString name = action->text();
+    name.remove(QLatin1Char('&'));
+    button->setAccessibleName(name);
+    button->setAccessibleDescription(action->toolTip().isEmpty() ? name : action->toolTip());
+    m_lowerRow->addWidget(button);
     return button;
+}
+
+void CReplayBar::SetScrubberMarks(const QString& group, std::vector<ScrubberMark> marks) {
+    m_scrubber->SetMarks(group, std::move(marks));
 }
 
 void CReplayBar::BuildRates() {
@@ -203,26 +255,66 @@ QString CReplayBar::ReadoutText() const {
 }
 
 void CReplayBar::OnRecordChanged() {
-    if (ReplaySession* replay = Replay()) {
-        const QSignalBlocker quiet(m_scrubber);
-        m_scrubber->setValue(SliderValue(replay->CurrentRecord()));
-    }
-    m_readout->setText(ReadoutText());
+    ShowRecord();
 }
 
 void CReplayBar::OnCountChanged() {
     if (ReplaySession* replay = Replay()) {
         const QSignalBlocker quiet(m_scrubber);
-        m_scrubber->setRange(1, SliderValue(replay->RecordCount()));
-        m_scrubber->setPageStep(std::max(1, m_scrubber->maximum() / 20));
-        m_scrubber->setValue(SliderValue(replay->CurrentRecord()));
+        const int maximum = SliderValue(replay->RecordCount());
+        if (m_scrubber->maximum() != maximum) {
+            m_scrubber->setRange(1, maximum);
+            m_scrubber->setPageStep(std::max(1, maximum / 20));
+        }
     }
-    m_readout->setText(ReadoutText());
+    ShowRecord();
+}
+
+void CReplayBar::ShowRecord() {
+    m_textPending = true;
+    // Stopped, every change is the user's and shows at once; playing, no more often than a
+    // screen refreshes.
+    const bool running = m_view && m_view->m_bRunning != 0;
+    if (!running || !m_sinceText.isValid() || m_sinceText.elapsed() >= kTextIntervalMs)
+        ApplyShownRecord();
+    else if (!m_textTimer.isActive())
+        m_textTimer.start(static_cast<int>(kTextIntervalMs - m_sinceText.elapsed()));
+}
+
+void CReplayBar::ApplyShownRecord() {
+    m_textTimer.stop();
+    m_sinceText.start();
+    m_textPending = false;
+    if (ReplaySession* replay = Replay()) {
+        const int value = SliderValue(replay->CurrentRecord());
+        if (m_scrubber->value() != value) {
+            const QSignalBlocker quiet(m_scrubber);
+            m_scrubber->setValue(value);
+            ++m_textsSet;
+        }
+    }
+    SetReadout(ReadoutText());
+}
+
+void CReplayBar::SetReadout(const QString& text) {
+    if (text == m_readoutFull) return;
+    m_readoutFull = text;
+    ++m_textsSet;
+    const QFontMetrics metrics = m_readout->fontMetrics();
+    const int room = m_readout->width() - 8;
+    const bool fits = metrics.horizontalAdvance(text) <= room;
+    m_readout->setText(fits ? text : metrics.elidedText(text, Qt::ElideMiddle, room));
+    const QString tip = fits ? QString() : text;
+    if (m_readout->toolTip() != tip) m_readout->setToolTip(tip);
 }
 
 void CReplayBar::OnRunningChanged(bool running) {
     m_play->setIcon(style()->standardIcon(running ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     m_play->setToolTip(running ? QStringLiteral("Pause (Space)") : QStringLiteral("Play (Space)"));
+    m_play->setAccessibleName(running ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    m_play->setAccessibleDescription(m_play->toolTip());
+    // What a throttled update still owed shows now.
+    if (!running && m_textPending) ApplyShownRecord();
     if (running)
         m_measureTimer.start();
     else
@@ -246,8 +338,9 @@ void CReplayBar::UpdateMeasuredRate() {
     const ReplaySession* replay = Replay();
     const std::optional<double> measured =
         replay ? replay->Controller().MeasuredRate() : std::nullopt;
-    m_measured->setText(measured ? QStringLiteral("played ×") + QString::number(*measured, 'f', 2)
-                                 : QString());
+    const QString text =
+        measured ? QStringLiteral("played ×") + QString::number(*measured, 'f', 2) : QString();
+    if (m_measured->text() != text) m_measured->setText(text);
 }
 
 void CReplayBar::PlayPause() {

@@ -103,7 +103,9 @@ void CPinzetView::OnSize(int cx, int cy) {
     if (cx <= 0 || cy <= 0) return;
     if (!MakeCurrent(m_hRC, m_surface)) return;
     SetupGLState();
-    m_bHoldFrame = 1;
+    // A replay keeps playing through a resize (a dock shown or hidden, the window resized); a
+    // stopped replay reads no record anyway, so the hold has nothing to keep.
+    if (m_pReplay == nullptr) m_bHoldFrame = 1;
     m_dAspect = static_cast<double>(cx) / static_cast<double>(cy);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
