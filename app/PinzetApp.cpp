@@ -15,6 +15,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
+#include "app/CompareWindow.h"
 #include "app/FilePrompts.h"
 #include "app/FrameSize.h"
 #include "app/MainFrame.h"
@@ -95,6 +96,7 @@ bool CPinzetApp::InitInstance() {
             return false;
         }
         StartPlotDocks(m_pMainFrame, info.plot, series);
+        StartCompare(m_pMainFrame, info);
     }
 
     m_pMainFrame->show();
