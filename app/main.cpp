@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Signals.h"
 #include "app/CommandLine.h"
 #include "app/CompareSetup.h"
 #include "app/ExportCommand.h"
 #include "app/PinzetApp.h"
+#include "app/ReportCommand.h"
 #include "app/WindowSystemCheck.h"
 #include "platform/Display.h"
 #include "platform/UserHome.h"
@@ -32,6 +34,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tactilo: %s\n", problem.c_str());
         return 2;
     }
+    SetContactTolerance(ToleranceFromCommandLine(early));
+    // A report reads the recordings only: no display, no application object.
+    if (!early.analysis.report.empty()) return RunReportCommand(early);
     // An export draws offscreen: no display, no application object.
     if (early.exporting.kind != ExportOptions::kNone) return RunExportCommand(early);
 
