@@ -140,6 +140,7 @@ bool ReportRun(const std::string& path, const std::string& name, const ContactTo
         if (index.BuildSome(1 << 16) == 0) break;
     report = builder.Finish(name, path);
     report.problemCount = index.ProblemCount();
+    report.problemsLine = DataProblemsLine(path, index);
     for (const DataProblem& p : index.Problems())
         report.problems.push_back({p.line, p.column, p.record, p.text, p.what});
     return true;

@@ -44,6 +44,7 @@ struct RunReport {
     double usualStep = 0;           // what a step counts against
     std::vector<Problem> problems;  // the first ones, in file order
     long long problemCount = 0;     // all of them
+    std::string problemsLine;       // one line telling them, for messages
     Tip tips[2];
     double rotationTotal = 0;        // value 3 of the last record - of the first
     std::optional<double> omegaMax;  // largest |angular velocity|, degrees per second

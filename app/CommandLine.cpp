@@ -2,10 +2,12 @@
 
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
 
+#include "platform/SafeFile.h"
 #include "playback/RecordValues.h"
 
 namespace {
@@ -35,6 +37,12 @@ bool ParseInteger(const std::string& text, long long* out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, *out);
     return ec == std::errc() && ptr == end;
+}
+
+// Digits only, with an optional sign: a whole number, whatever its size.
+bool IsWholeNumber(const std::string& text) {
+    const size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
 }
 
 // "X,Y,Z" with three finite numbers.
@@ -137,6 +145,12 @@ const std::vector<Option>& Options() {
              i.replay.quitAtEnd = true;
              return std::string();
          }},
+        {"strict", 0, nullptr, Group::kReplay,
+         "take a problem in the data as an error (status 1, before any frame)",
+         [](CommandLineInfo& i, const std::string&) {
+             i.replay.strict = true;
+             return std::string();
+         }},
         {"export-png", 0, "DIR", Group::kExport,
          "write one PNG per record into DIR, without a window",
          [](CommandLineInfo& i, const std::string& v) {
@@ -174,11 +188,23 @@ const std::vector<Option>& Options() {
              i.exporting.range = std::array<long long, 2>{a, b};
              return {};
          }},
+        {"part", 0, "I/K", Group::kExport,
+         "export part I of K equal parts of the records (instead of --range)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             RunPart part;
+             if (std::string e = ParseRunPart(v, &part); !e.empty()) return e;
+             i.exporting.part = part;
+             return {};
+         }},
         {"every", 0, "K", Group::kExport, "export every K-th record",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              long long k = 0;
-             if (!ParseInteger(v, &k) || k < 1 || k > 1000000000) return "a whole number from 1";
-             i.exporting.every = static_cast<int>(k);
+             if (!ParseInteger(v, &k) || k < 1)
+                 return IsWholeNumber(v) && v[0] != '-' && v != "0"
+                            ? "a whole number from 1 to " + std::to_string(LLONG_MAX) +
+                                  " (this one is too large)"
+                            : "a whole number from 1";
+             i.exporting.every = k;
              return {};
          }},
         {"fps", 0, "F", Group::kExport, "export F frames per simulated second (value 0's time)",
@@ -309,7 +335,7 @@ const Option* FindShort(char name) {
 CommandLineInfo Error(std::string text) {
     CommandLineInfo info;
     info.action = CommandLineInfo::kError;
-    info.error = std::move(text);
+    info.error = OneLine(text);
     return info;
 }
 
@@ -349,7 +375,8 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
     }
     for (const Option* o : seen) {
         const std::string name = o->longName;
-        const bool startOrData = name == "data" || name == "start-record" || name == "start-time";
+        const bool startOrData =
+            name == "data" || name == "start-record" || name == "start-time" || name == "strict";
         if (o->group == Group::kExport && !exporting)
             return "--" + name + " is for --export-png, --export-video and --screenshot-to";
         if (exporting && (o->group == Group::kPlot || o->group == Group::kAnalysis ||
@@ -462,7 +489,7 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
             const Option* option = isLong             ? FindLong(name)
                                    : name.size() == 1 ? FindShort(name[0])
                                                       : nullptr;
-            if (option == nullptr) return Error("unknown option '" + arg + "'");
+            if (option == nullptr) return Error("unknown option '" + PrintableName(arg) + "'");
             std::string value;
             if (option->valueName == nullptr) {
                 if (equals != std::string::npos)
@@ -476,8 +503,8 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
                              option->valueName + ")");
             }
             if (std::string wanted = option->set(info, value); !wanted.empty())
-                return Error("invalid value '" + value + "' for --" + option->longName +
-                             ": expected " + wanted);
+                return Error("invalid value '" + PrintableName(value) + "' for --" +
+                             option->longName + ": expected " + wanted);
             if (option->group == Group::kReplay || option->group == Group::kCompare)
                 info.replay.showBar = true;
             if (option->group == Group::kAnalysis && std::string(option->longName) != "report") {

@@ -26,15 +26,6 @@ bool EndsWithCsv(const std::string& path) {
     return tail == ".csv";
 }
 
-// --strict comes with the data problems' own options.
-template <class Replay>
-bool Strict(const Replay& replay) {
-    if constexpr (requires { replay.strict; })
-        return replay.strict;
-    else
-        return false;
-}
-
 }  // namespace
 
 int RunReportCommand(const CommandLineInfo& info) {
@@ -54,10 +45,9 @@ int RunReportCommand(const CommandLineInfo& info) {
             return 1;
         }
         problems += report.problemCount;
-        if (report.problemCount > 0)
-            std::fprintf(stderr, "tactilo: %s: %lld data problem%s, the first at line %lld\n",
-                         paths[i].c_str(), report.problemCount, report.problemCount == 1 ? "" : "s",
-                         report.problems.empty() ? 0LL : report.problems.front().line);
+        // Told as a run with the data tells them; the report lists them all the same.
+        if (report.problemCount > 0 && !report.problemsLine.empty())
+            std::fprintf(stderr, "tactilo: data problem: %s\n", report.problemsLine.c_str());
         runs.push_back(std::move(report));
     }
     const std::string& target = info.analysis.report;
@@ -67,6 +57,6 @@ int RunReportCommand(const CommandLineInfo& info) {
         std::fprintf(stderr, "tactilo: %s\n", error.c_str());
         return 1;
     }
-    if (problems > 0 && Strict(info.replay)) return 1;
+    if (problems > 0 && info.replay.strict) return 1;
     return 0;
 }

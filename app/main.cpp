@@ -8,6 +8,7 @@
 #include "app/ExportCommand.h"
 #include "app/PinzetApp.h"
 #include "app/ReportCommand.h"
+#include "app/StrictDataCheck.h"
 #include "app/WindowSystemCheck.h"
 #include "platform/Display.h"
 #include "platform/UserHome.h"
@@ -29,16 +30,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", early.error.c_str());
         return 2;
     }
+    SetContactTolerance(ToleranceFromCommandLine(early));
+    // A report reads the recordings only: no display, no application object. A recording it
+    // cannot read is its own failure, told like the data file's.
+    if (!early.analysis.report.empty()) return RunReportCommand(early);
     // A recording to compare that cannot be read is a mistake on the command line.
     if (const std::string problem = CompareFileProblem(early.compare); !problem.empty()) {
         std::fprintf(stderr, "tactilo: %s\n", problem.c_str());
         return 2;
     }
-    SetContactTolerance(ToleranceFromCommandLine(early));
-    // A report reads the recordings only: no display, no application object.
-    if (!early.analysis.report.empty()) return RunReportCommand(early);
     // An export draws offscreen: no display, no application object.
     if (early.exporting.kind != ExportOptions::kNone) return RunExportCommand(early);
+    // --strict: a problem in the data ends the run before any window shows a frame.
+    if (const int status = CheckDataBeforeStart(early.replay); status != 0) return status;
 
     PrepareDisplayEnvironment();
     EnsureHomeEnvironment();

@@ -12,6 +12,8 @@
 #include "export/ExportProgress.h"
 #include "export/RunLabels.h"
 #include "platform/HeadlessGL.h"
+#include "platform/MemoryLimit.h"
+#include "platform/SafeFile.h"
 #include "platform/StopSignals.h"
 #include "playback/RecordIndex.h"
 #include "playback/RunSet.h"
@@ -40,15 +42,68 @@ std::string SignalName(int signal) {
 
 std::string WhatWasWritten(const ExportJob& job, long long written) {
     const std::string frames = std::to_string(written) + (written == 1 ? " frame" : " frames");
+    const std::string target = PrintableName(job.target);
+    if (written == 0) return "nothing written";
     switch (job.kind) {
         case ExportJob::kPngSequence:
-            return frames + " written to " + job.target;
+            return frames + " written to " + target;
         case ExportJob::kVideo:
-            return job.target + " holds " + frames;
+            return target + " holds " + frames;
         case ExportJob::kScreenshot:
-            return "picture written to " + job.target;
+            return "picture written to " + target;
     }
     return frames;
+}
+
+std::string MemoryProblem(const ExportJob& job) {
+    const long long needed = ExportMemoryBytes(job);
+    const long long headroom = MemoryHeadroomBytes();
+    if (headroom < 0 || needed <= headroom) return {};
+    constexpr long long kMiB = 1024 * 1024;
+    return "not enough memory for pictures of " + std::to_string(job.width) + "x" +
+           std::to_string(job.height) + ": they need about " +
+           std::to_string((needed + kMiB - 1) / kMiB) + " MiB, and this process can have " +
+           std::to_string(headroom / kMiB) + " MiB more; choose a smaller --size";
+}
+
+ExportOutcome Stopped(int signal, const std::string& when) {
+    ExportOutcome o = Outcome(ExportOutcome::kStopped, "stopped by " + SignalName(signal) + when);
+    o.stopSignal = signal;
+    return o;
+}
+
+// The job with a part turned into its range of records: the records are counted first, on an
+// index of their own that keeps no checkpoints.
+std::optional<ExportJob> WithPartAsRange(const ExportJob& job, ExportOutcome* failed) {
+    if (!job.part) return job;
+    RecordIndex counter(job.dataPath, std::numeric_limits<long long>::max());
+    if (counter.OpenError() != 0) {
+        *failed = Outcome(ExportOutcome::kFailed, "cannot open the data file \"" +
+                                                      PathForMessages(job.dataPath) +
+                                                      "\": " + counter.OpenFailure());
+        return std::nullopt;
+    }
+    while (counter.BuildSome(kPlanStep) > 0) {
+        if (const int signal = StopSignals::Received()) {
+            *failed = Stopped(signal, " before any frame");
+            return std::nullopt;
+        }
+    }
+    const long long records = counter.RecordCount();
+    const PartSpan span = SpanOfPart(*job.part, records);
+    if (records == 0 || span.Empty()) {
+        *failed = Outcome(ExportOutcome::kFailed,
+                          records == 0 ? "the data file holds no records"
+                                       : "part " + std::to_string(job.part->index) + " of " +
+                                             std::to_string(job.part->count) +
+                                             " holds no record: the data file holds only " +
+                                             std::to_string(records));
+        return std::nullopt;
+    }
+    ExportJob ranged = job;
+    ranged.part.reset();
+    ranged.range = std::pair(span.first, span.last);
+    return ranged;
 }
 
 // Reads the records once; the plan, or why there is nothing to export.
@@ -65,10 +120,7 @@ std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportO
     });
     while (index.BuildSome(kPlanStep) > 0) {
         if (const int signal = StopSignals::Received()) {
-            ExportOutcome o = Outcome(ExportOutcome::kStopped,
-                                      "stopped by " + SignalName(signal) + " before any frame");
-            o.stopSignal = signal;
-            *failed = o;
+            *failed = Stopped(signal, " before any frame");
             return std::nullopt;
         }
     }
@@ -142,6 +194,13 @@ bool DrawComparedRuns(RunSet& runs, const ExportJob& job, long long record, cons
 }
 }  // namespace
 
+long long ExportMemoryBytes(const ExportJob& job) {
+    // The picture read back, the offscreen framebuffer's colour and depth (front and back),
+    // and for a PNG its encoding.
+    const long long perPixel = job.kind == ExportJob::kVideo ? 12 : 20;
+    return static_cast<long long>(job.width) * job.height * perPixel;
+}
+
 std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan& plan) {
     switch (job.kind) {
         case ExportJob::kPngSequence:
@@ -155,18 +214,31 @@ std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan&
     return nullptr;
 }
 
-ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
-    if (std::string problem = ExportJobProblem(job); !problem.empty())
+ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) {
+    if (std::string problem = ExportJobProblem(asked); !problem.empty())
         return Outcome(ExportOutcome::kBadRequest, problem);
     const StopSignals stopSignals;
 
-    RecordIndex index(job.dataPath);
     ExportOutcome outcome;
+    const std::optional<ExportJob> ranged = WithPartAsRange(asked, &outcome);
+    if (!ranged) return outcome;
+    const ExportJob& job = *ranged;
+    RecordIndex index(job.dataPath);
     const std::optional<ExportPlan> plan = Plan(job, index, &outcome);
     if (!plan) return outcome;
     outcome.planned = plan->frames;
+    // The whole file has been read: its problems are known before the first frame.
+    if (const std::string problems = DataProblemsLine(job.dataPath, index); !problems.empty()) {
+        if (job.strict) return Outcome(ExportOutcome::kFailed, "data problem: " + problems);
+        if (settings.progress != nullptr)
+            std::fprintf(settings.progress, "tactilo: data problem: %s\n", problems.c_str());
+    }
     std::unique_ptr<RunSet> compared;
     if (job.compare && !(compared = CompareRuns(job, &outcome))) return outcome;
+
+    // What the size asks for is checked before any of it is taken.
+    if (std::string problem = MemoryProblem(job); !problem.empty())
+        return Outcome(ExportOutcome::kFailed, problem);
 
     std::string why;
     const std::unique_ptr<HeadlessGL> gl =
@@ -223,6 +295,7 @@ ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
         }
         for (long long k = 0; k < shows && !(k > 0 && StopSignals::Received()); ++k) {
             if (!sink->Write(frame, pixels.data(), &why)) {
+                if (sink->Interrupted()) break;
                 sink->Abandon();
                 progress.Close();
                 ExportOutcome failed = Outcome(ExportOutcome::kFailed, why);
@@ -243,6 +316,12 @@ ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
     if (!sink->Finish(&why)) {
         ExportOutcome failed = Outcome(ExportOutcome::kFailed, why);
         failed.planned = plan->frames;
+        // Ended by the stop while it was being finished: the stop is the outcome.
+        if (const int signal = StopSignals::Received()) {
+            failed.status = ExportOutcome::kStopped;
+            failed.stopSignal = signal;
+            failed.message = "stopped by " + SignalName(signal) + ", nothing written: " + why;
+        }
         return failed;
     }
     if (const int signal = StopSignals::Received(); signal != 0 && outcome.written < plan->frames) {
