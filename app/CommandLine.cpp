@@ -1,15 +1,19 @@
 #include "app/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
 
+#include "platform/SafeFile.h"
 #include "playback/RecordValues.h"
+#include "view/CameraController.h"
 
 namespace {
 
-enum class Group { kReplay, kExport, kPlot, kCompare };
+enum class Group { kReplay, kExport, kPlot, kCompare, kAnalysis, kCamera };
 
 // One option: its names, the value it takes (empty: none), its line in the help and what it
 // sets. A setter returns an error text, empty when the value is good.
@@ -34,6 +38,12 @@ bool ParseInteger(const std::string& text, long long* out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, *out);
     return ec == std::errc() && ptr == end;
+}
+
+// Digits only, with an optional sign: a whole number, whatever its size.
+bool IsWholeNumber(const std::string& text) {
+    const size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
 }
 
 // "X,Y,Z" with three finite numbers.
@@ -136,6 +146,12 @@ const std::vector<Option>& Options() {
              i.replay.quitAtEnd = true;
              return std::string();
          }},
+        {"strict", 0, nullptr, Group::kReplay,
+         "take a problem in the data as an error (status 1, before any frame)",
+         [](CommandLineInfo& i, const std::string&) {
+             i.replay.strict = true;
+             return std::string();
+         }},
         {"export-png", 0, "DIR", Group::kExport,
          "write one PNG per record into DIR, without a window",
          [](CommandLineInfo& i, const std::string& v) {
@@ -192,8 +208,12 @@ const std::vector<Option>& Options() {
         {"every", 0, "K", Group::kExport, "export every K-th record",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              long long k = 0;
-             if (!ParseInteger(v, &k) || k < 1 || k > 1000000000) return "a whole number from 1";
-             i.exporting.every = static_cast<int>(k);
+             if (!ParseInteger(v, &k) || k < 1)
+                 return IsWholeNumber(v) && v[0] != '-' && v != "0"
+                            ? "a whole number from 1 to " + std::to_string(LLONG_MAX) +
+                                  " (this one is too large)"
+                            : "a whole number from 1";
+             i.exporting.every = k;
              return {};
          }},
         {"fps", 0, "F", Group::kExport, "export F frames per simulated second (value 0's time)",
@@ -203,15 +223,22 @@ const std::vector<Option>& Options() {
              i.exporting.fps = *f;
              return {};
          }},
-        {"center", 0, "X,Y,Z", Group::kExport, "the point an export's camera looks at",
+        {"center", 0, "X,Y,Z", Group::kCamera, "the point the camera looks at",
          [](CommandLineInfo& i, const std::string& v) { return Point(v, i.exporting.center); }},
-        {"eye", 0, "X,Y,Z", Group::kExport, "where an export's camera stands",
+        {"eye", 0, "X,Y,Z", Group::kCamera, "where the camera stands",
          [](CommandLineInfo& i, const std::string& v) { return Point(v, i.exporting.eye); }},
-        {"fovy", 0, "D", Group::kExport, "vertical field of view of an export's camera, degrees",
+        {"fovy", 0, "D", Group::kCamera, "vertical field of view of the camera, degrees",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              double d = 0;
              if (!ParseDouble(v, &d) || d <= 0 || d >= 180) return "degrees between 0 and 180";
              i.exporting.fovy = d;
+             return {};
+         }},
+        {"camera", 0, "FILE", Group::kCamera,
+         "named views, one a line; the first is the start camera",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty()) return "a file name";
+             i.camera.file = v;
              return {};
          }},
         {"plot", 0, "LIST", Group::kPlot,
@@ -238,6 +265,37 @@ const std::vector<Option>& Options() {
          [](CommandLineInfo& i, const std::string&) {
              i.plot.showValues = true;
              return std::string();
+         }},
+        {"report", 0, "FILE", Group::kAnalysis,
+         "write the contacts report (.json or .csv; - for JSON on stdout), no window",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             const auto endsWith = [&](const char* ext) {
+                 const std::string e = ext;
+                 if (v.size() <= e.size()) return false;
+                 std::string tail = v.substr(v.size() - e.size());
+                 for (char& c : tail)
+                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                 return tail == e;
+             };
+             if (v != "-" && !endsWith(".json") && !endsWith(".csv"))
+                 return "a file name ending in .json or .csv, or - for standard output";
+             i.analysis.report = v;
+             return {};
+         }},
+        {"contact-tolerance", 0, "T", Group::kAnalysis,
+         "a fingertip touches within T of the object (T% of its side; default 1%)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             const bool share = !v.empty() && v.back() == '%';
+             double d = 0;
+             if (!ParseDouble(share ? v.substr(0, v.size() - 1) : v, &d) || d < 0)
+                 return "a length of 0 or more, or a share of the side such as 2%";
+             i.analysis.tolerance.reset();
+             i.analysis.toleranceShare.reset();
+             if (share)
+                 i.analysis.toleranceShare = d / 100.0;
+             else
+                 i.analysis.tolerance = d;
+             return {};
          }},
         {"compare", 0, "PATH", Group::kCompare,
          "show the recording in PATH beside the first, in step (up to three times)",
@@ -293,7 +351,7 @@ const Option* FindShort(char name) {
 CommandLineInfo Error(std::string text) {
     CommandLineInfo info;
     info.action = CommandLineInfo::kError;
-    info.error = std::move(text);
+    info.error = OneLine(text);
     return info;
 }
 
@@ -310,6 +368,8 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         return "--every and --fps cannot be used together";
     if (info.replay.startRecord && info.replay.startTime)
         return "--start-record and --start-time cannot be used together";
+    if (info.replay.startTime && info.replay.until && *info.replay.until <= *info.replay.startTime)
+        return "--until must be later than --start-time: playing would stop where it starts";
     if (info.compare.paths.size() > CompareOptions::kMaxOthers)
         return "at most four recordings: the first and three --compare";
     for (const Option* o : seen) {
@@ -321,12 +381,24 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
             return "--labels is for --export-png, --export-video and --screenshot-to";
         if (name == "plot-diff" && exporting) return "--plot-diff cannot be used with an export";
     }
+    if (!info.analysis.report.empty()) {
+        // A report reads whole recordings without a window: nothing else of a run applies.
+        if (exporting) return "--report cannot be used with an export";
+        for (const Option* o : seen) {
+            const std::string name = o->longName;
+            const bool fits = name == "report" || name == "data" || name == "contact-tolerance" ||
+                              name == "compare" || name == "name" || name == "strict";
+            if (!fits) return "--" + name + " cannot be used with --report";
+        }
+    }
     for (const Option* o : seen) {
         const std::string name = o->longName;
-        const bool startOrData = name == "data" || name == "start-record" || name == "start-time";
+        const bool startOrData =
+            name == "data" || name == "start-record" || name == "start-time" || name == "strict";
         if (o->group == Group::kExport && !exporting)
             return "--" + name + " is for --export-png, --export-video and --screenshot-to";
-        if (exporting && (o->group == Group::kPlot || (o->group == Group::kReplay && !startOrData)))
+        if (exporting && (o->group == Group::kPlot || o->group == Group::kAnalysis ||
+                          (o->group == Group::kReplay && !startOrData)))
             return "--" + name + " cannot be used with an export";
     }
     return {};
@@ -435,7 +507,7 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
             const Option* option = isLong             ? FindLong(name)
                                    : name.size() == 1 ? FindShort(name[0])
                                                       : nullptr;
-            if (option == nullptr) return Error("unknown option '" + arg + "'");
+            if (option == nullptr) return Error("unknown option '" + PrintableName(arg) + "'");
             std::string value;
             if (option->valueName == nullptr) {
                 if (equals != std::string::npos)
@@ -449,10 +521,15 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
                              option->valueName + ")");
             }
             if (std::string wanted = option->set(info, value); !wanted.empty())
-                return Error("invalid value '" + value + "' for --" + option->longName +
-                             ": expected " + wanted);
-            if (option->group == Group::kReplay || option->group == Group::kCompare)
+                return Error("invalid value '" + PrintableName(value) + "' for --" +
+                             option->longName + ": expected " + wanted);
+            if (option->group == Group::kReplay || option->group == Group::kCompare ||
+                option->group == Group::kCamera)
                 info.replay.showBar = true;
+            if (option->group == Group::kAnalysis && std::string(option->longName) != "report") {
+                info.analysis.shown = true;
+                info.replay.showBar = true;
+            }
             seen.push_back(option);
         } else if (!info.fileName.empty()) {
             return Error("only one file can be opened");
@@ -463,6 +540,21 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
         }
     }
     if (std::string e = CheckCombination(info, seen); !e.empty()) return Error(e);
+    if (!info.camera.file.empty()) {
+        // What is wrong is in the file, not in how the program was called.
+        std::string e = ReadCameraFile(info.camera.file, &info.camera.views);
+        if (e.empty() && info.camera.views.empty())
+            e = "the camera file '" + PrintableName(info.camera.file) + "' holds no view";
+        if (!e.empty()) {
+            CommandLineInfo error = Error(e);
+            error.suggestHelp = false;
+            return error;
+        }
+    }
+    // The export tells its own camera problems; the window's are told here.
+    if (info.exporting.kind == ExportOptions::kNone) {
+        if (std::string e = CameraPoseProblem(StartCamera(info)); !e.empty()) return Error(e);
+    }
     return info;
 }
 
@@ -477,8 +569,12 @@ std::string HelpText() {
         "  -v, --version  show the version and exit\n";
     const char* headings[] = {"\nReplay (shows the replay bar):\n",
                               "\nExport without a window (no display needed):\n",
-                              "\nPlots and values:\n", "\nComparing recordings:\n"};
-    for (Group group : {Group::kReplay, Group::kExport, Group::kPlot, Group::kCompare}) {
+                              "\nPlots and values:\n",
+                              "\nComparing recordings:\n",
+                              "\nContacts (reports need no window and no display):\n",
+                              "\nCamera (of the window, or of an export):\n"};
+    for (Group group : {Group::kReplay, Group::kCamera, Group::kExport, Group::kPlot,
+                        Group::kCompare, Group::kAnalysis}) {
         text += headings[static_cast<int>(group)];
         for (const Option& o : Options()) {
             if (o.group != group) continue;
@@ -496,6 +592,15 @@ std::string HelpText() {
         "The recent-file list is kept in\n"
         "~/.config/Local AppWizard-Generated Applications/Pinzet.conf.\n";
     return text;
+}
+
+CameraPose StartCamera(const CommandLineInfo& info) {
+    CameraPose pose = info.camera.views.empty() ? kInitialCamera : info.camera.views.front().pose;
+    const ExportOptions& o = info.exporting;
+    if (o.center) pose.center = {(*o.center)[0], (*o.center)[1], (*o.center)[2]};
+    if (o.eye) pose.eye = {(*o.eye)[0], (*o.eye)[1], (*o.eye)[2]};
+    if (o.fovy) pose.fovy = *o.fovy;
+    return pose;
 }
 
 std::string VersionText() {

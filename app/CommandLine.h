@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CameraFile.h"
 #include "playback/RunPart.h"
 
 // The replay options: which recording, where and how it plays.
@@ -20,6 +21,7 @@ struct ReplayOptions {
     std::optional<long long> startRecord;  // 1-based
     std::optional<double> startTime;       // seconds of value 0
     std::optional<double> until;           // seconds of value 0
+    bool strict = false;                   // a data problem is an error
 };
 
 // Headless export: what to write and how the pictures are taken.
@@ -32,8 +34,9 @@ struct ExportOptions {
     std::optional<std::array<long long, 2>> range;  // records A to B, both included, 1-based
     std::optional<RunPart> part;                    // part I of K equal parts of the records
     int threads = 0;                                // PNG encoders; 0: not given
-    int every = 0;                                  // every K-th record; 0: not given
+    long long every = 0;                            // every K-th record; 0: not given
     double fps = 0;                                 // frames per simulated second; 0: not given
+    // The start camera of an export, and of the window (see StartCamera).
     std::optional<std::array<double, 3>> center;
     std::optional<std::array<double, 3>> eye;
     std::optional<double> fovy;
@@ -44,6 +47,12 @@ struct PlotOptions {
     std::vector<std::string> values;  // --plot: value indices or the panel's quantity names
     std::vector<int> chosen;          // the values they name, in order, each once
     bool showValues = false;          // --values
+};
+
+// The camera options beyond --center, --eye and --fovy (which ExportOptions keeps).
+struct CameraOptions {
+    std::string file;                // --camera: named views, the first one the start camera
+    std::vector<NamedCamera> views;  // as read from it
 };
 
 // Other recordings shown beside the first (--data, or ./gl.dat), in step with it.
@@ -59,18 +68,34 @@ struct CompareOptions {
     bool labels = false;  // run names in an export's picture
 };
 
+// Contacts: the tolerance, the view's trails and markers, the report without a window.
+struct AnalysisOptions {
+    std::string report;                    // --report FILE (.json, .csv, or - for JSON on stdout)
+    std::optional<double> tolerance;       // --contact-tolerance, in the record's length unit
+    std::optional<double> toleranceShare;  // --contact-tolerance N%: of the object's side
+    int trails = 0;                        // --trails N: the last N records' paths; 0: none
+    bool shown = false;                    // an option of these asks for analysis in the view
+};
+
 // What the command line asks for, by the usual rules of a Linux program: options first, then
 // at most one file, which is opened as the document.
 struct CommandLineInfo {
     enum Action { kRun, kHelp, kVersion, kError };
     Action action = kRun;
-    std::string fileName;  // empty: a new, empty document
-    std::string error;     // kError only
+    std::string fileName;     // empty: a new, empty document
+    std::string error;        // kError only
+    bool suggestHelp = true;  // kError: whether --help would tell how to do it right
     ReplayOptions replay;
     ExportOptions exporting;
     PlotOptions plot;
+    AnalysisOptions analysis;
     CompareOptions compare;
+    CameraOptions camera;
 };
+
+// The camera a window or an export starts with: the first view of --camera, else the view's
+// initial camera, with whatever --center, --eye and --fovy say in its place.
+CameraPose StartCamera(const CommandLineInfo& info);
 
 // args without the program name. Help and version win over anything else; Qt's own options
 // must have been taken out before a file or a mistake can be told apart.

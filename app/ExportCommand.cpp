@@ -6,10 +6,12 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "app/CommandLine.h"
 #include "export/ExportJob.h"
 #include "export/ExportRun.h"
+#include "platform/SafeFile.h"
 #include "playback/SimFrame.h"
 
 ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
@@ -24,9 +26,7 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
         job.width = o.width;
         job.height = o.height;
     }
-    if (o.center) job.camera.center = {(*o.center)[0], (*o.center)[1], (*o.center)[2]};
-    if (o.eye) job.camera.eye = {(*o.eye)[0], (*o.eye)[1], (*o.eye)[2]};
-    if (o.fovy) job.camera.fovy = *o.fovy;
+    job.camera = StartCamera(info);
     if (o.range) job.range = std::pair((*o.range)[0], (*o.range)[1]);
     job.part = o.part;
     job.threads = o.threads;
@@ -34,6 +34,7 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
     job.fps = o.fps;
     job.startRecord = info.replay.startRecord;
     job.startTime = info.replay.startTime;
+    job.strict = info.replay.strict;
     const CompareOptions& c = info.compare;
     if (!c.paths.empty()) {
         job.compare = ExportCompare{c.paths, c.names, c.layout == CompareOptions::kOverlay,
@@ -62,8 +63,15 @@ int RunExportCommand(const CommandLineInfo& info) {
     ExportSettings settings;
     settings.progress = stderr;
     settings.progressOnTerminal = isatty(STDERR_FILENO) != 0;
-    const ExportOutcome outcome = RunExport(ExportJobFromCommandLine(info), settings);
-    std::fprintf(stderr, "tactilo: %s\n", outcome.message.c_str());
+    ExportOutcome outcome;
+    try {
+        outcome = RunExport(ExportJobFromCommandLine(info), settings);
+    } catch (const std::bad_alloc&) {
+        // Where the estimate was not enough: told, never an abort.
+        outcome.status = ExportOutcome::kFailed;
+        outcome.message = "not enough memory for the export; choose a smaller --size";
+    }
+    std::fprintf(stderr, "tactilo: %s\n", OneLine(outcome.message).c_str());
     switch (outcome.status) {
         case ExportOutcome::kDone:
             return 0;

@@ -2,10 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Signals.h"
 #include "app/CommandLine.h"
 #include "app/CompareSetup.h"
 #include "app/ExportCommand.h"
 #include "app/PinzetApp.h"
+#include "app/ReportCommand.h"
+#include "app/StrictDataCheck.h"
 #include "app/WindowSystemCheck.h"
 #include "platform/Display.h"
 #include "platform/UserHome.h"
@@ -24,9 +27,14 @@ int main(int argc, char** argv) {
     }
     // A mistake is told before a display is looked for: a headless run has none.
     if (early.action == CommandLineInfo::kError) {
-        std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", early.error.c_str());
+        std::fprintf(stderr, "tactilo: %s\n", early.error.c_str());
+        if (early.suggestHelp) std::fputs("Try 'tactilo --help'.\n", stderr);
         return 2;
     }
+    SetContactTolerance(ToleranceFromCommandLine(early));
+    // A report reads the recordings only: no display, no application object. A recording it
+    // cannot read is its own failure, told like the data file's.
+    if (!early.analysis.report.empty()) return RunReportCommand(early);
     // A recording to compare that cannot be read is a mistake on the command line.
     if (const std::string problem = CompareFileProblem(early.compare); !problem.empty()) {
         std::fprintf(stderr, "tactilo: %s\n", problem.c_str());
@@ -34,22 +42,28 @@ int main(int argc, char** argv) {
     }
     // An export draws offscreen: no display, no application object.
     if (early.exporting.kind != ExportOptions::kNone) return RunExportCommand(early);
+    // --strict: a problem in the data ends the run before any window shows a frame.
+    if (const int status = CheckDataBeforeStart(early.replay); status != 0) return status;
 
     PrepareDisplayEnvironment();
     EnsureHomeEnvironment();
-    // Qt would take --name and --sync (and the value after them) for its own; they were read.
+    // Qt would take --name and --sync (and the value after them) for its own: they are kept
+    // from it and put back in their places among what it leaves.
+    const std::vector<char*> given(argv, argv + argc);
     std::vector<char*> forQt;
-    for (int n = 0; n < argc; ++n) {
-        const std::string arg = argv[n];
+    std::vector<bool> own(given.size(), false);
+    for (std::size_t n = 0; n < given.size(); ++n) {
+        const std::string arg = given[n];
         if (n > 0 && arg == "--") {
-            forQt.insert(forQt.end(), argv + n, argv + argc);
+            forQt.insert(forQt.end(), given.begin() + static_cast<long>(n), given.end());
             break;
         }
         if (n > 0 && arg.rfind("--", 0) == 0 && IsOwnOptionQtTakes(arg.substr(2))) {
-            if (arg.find('=') == std::string::npos) ++n;
+            own[n] = true;
+            if (arg.find('=') == std::string::npos && n + 1 < given.size()) own[++n] = true;
             continue;
         }
-        forQt.push_back(argv[n]);
+        forQt.push_back(given[n]);
     }
     argc = static_cast<int>(forQt.size());
     forQt.push_back(nullptr);
@@ -58,16 +72,24 @@ int main(int argc, char** argv) {
     CPinzetApp app(argc, argv);
     EndPlatformStart();
     // Qt has taken its own options out of argv by now: what is left is a file, or a mistake,
-    // in its own bytes (a file name need not be valid text).
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    CommandLineInfo info = ParseCommandLine(args);
-    // Qt takes --name for a window-class name as well: the recordings' names were read before.
-    info.compare = early.compare;
+    // in its own bytes (a file name need not be valid text). Qt only takes arguments out, so
+    // what is left keeps its order and its pointers.
+    std::vector<std::string> args;
+    for (std::size_t n = 1, left = 1; n < given.size(); ++n) {
+        if (own[n]) {
+            args.emplace_back(given[n]);
+        } else if (left < static_cast<std::size_t>(argc) && argv[left] == given[n]) {
+            args.emplace_back(given[n]);
+            ++left;
+        }
+    }
+    const CommandLineInfo info = ParseCommandLine(args);
     if (info.action == CommandLineInfo::kError) {
-        std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", info.error.c_str());
+        std::fprintf(stderr, "tactilo: %s\n", info.error.c_str());
+        if (info.suggestHelp) std::fputs("Try 'tactilo --help'.\n", stderr);
         return 2;
     }
     app.SetRawCommandLine(args);
-    if (!app.InitInstance()) return 1;
+    if (!app.InitInstance()) return app.StartFailureStatus();
     return app.exec();
 }

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "playback/SimFrame.h"
 #include "playback/ValuePass.h"
 #include "playback/ValuesCsv.h"
+#include "view/CheckedSaveFile.h"
 
 namespace {
 
@@ -341,16 +341,18 @@ void CPlotDock::SeekAtPixel(double x) {
 
 bool CPlotDock::ExportPicture(const QString& path, QString* error) const {
     const int w = std::max(1, m_plot->width()), h = std::max(1, m_plot->height());
-    QSaveFile file(path);
     auto fail = [&](const QString& why) {
-        if (error) *error = why;
+        if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, why);
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    // The target is checked before anything is drawn: a link, a device or a pipe is refused.
+    CheckedSaveFile file(path);
+    if (const QString problem = file.Open(); !problem.isEmpty()) return fail(problem);
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
     if (QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&bytes);
         svg.setSize(QSize(w, h));
         svg.setViewBox(QRect(0, 0, w, h));
         svg.setTitle(QStringLiteral("Plot"));
@@ -365,11 +367,9 @@ bool CPlotDock::ExportPicture(const QString& path, QString* error) const {
             const CursorInPicture cursor(*this);
             picture = m_plot->toPixmap(w, h);
         }
-        if (!picture.save(&file, "PNG"))
-            return fail(QStringLiteral("cannot write %1 as PNG").arg(path));
+        if (!picture.save(&bytes, "PNG")) return fail(QStringLiteral("cannot encode it as PNG"));
     }
-    if (!file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (const QString problem = file.Commit(bytes.data()); !problem.isEmpty()) return fail(problem);
     return true;
 }
 
@@ -387,7 +387,10 @@ void CPlotDock::OnExportPicture() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export Picture"), QStringLiteral("plot.png"),
         QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"));
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) ExportPictureAndTell(path);
+}
+
+void CPlotDock::ExportPictureAndTell(const QString& path) {
     QString error;
     if (!ExportPicture(path, &error)) QMessageBox::warning(this, QStringLiteral("Tactilo"), error);
 }
@@ -397,7 +400,11 @@ void CPlotDock::OnExportCsv() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export CSV"), QStringLiteral("values.csv"),
         QStringLiteral("Comma-separated values (*.csv)"));
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) StartCsvExport(path);
+}
+
+void CPlotDock::StartCsvExport(const QString& path) {
+    if (m_csvThread.joinable()) return;  // one export at a time
     long long total = 0;
     m_series->Read([&](const RecordSeries& s) { total = s.RecordCount(); });
     m_csvCancel = false;
@@ -421,10 +428,19 @@ void CPlotDock::OnExportCsv() {
     m_csvPoll.start();
 }
 
+QProgressDialog* CPlotDock::CsvProgress() const {
+    return m_csvProgress;
+}
+
 void CPlotDock::FinishCsvExport() {
     m_csvPoll.stop();
     m_csvThread.join();
-    if (m_csvProgress) m_csvProgress->close();
-    if (!m_csvOk && !m_csvCancel)
+    // Closing the progress window says "cancelled": what the user asked is known before.
+    const bool cancelled = m_csvCancel;
+    if (m_csvProgress) {
+        m_csvProgress->disconnect(this);
+        m_csvProgress->close();
+    }
+    if (!m_csvOk && !cancelled)
         QMessageBox::warning(this, QStringLiteral("Tactilo"), QString::fromStdString(m_csvError));
 }

@@ -44,6 +44,7 @@ struct ExportJob {
     double fps = 0;       // ... or, when positive, frames per simulated second of value 0
     std::optional<long long> startRecord;
     std::optional<double> startTime;
+    bool strict = false;  // a problem in the data is a failure, before any frame
     std::optional<ExportCompare> compare;
 };
 

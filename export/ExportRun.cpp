@@ -13,6 +13,8 @@
 #include "export/RunLabels.h"
 #include "platform/Cores.h"
 #include "platform/HeadlessGL.h"
+#include "platform/MemoryLimit.h"
+#include "platform/SafeFile.h"
 #include "platform/StopSignals.h"
 #include "playback/RecordIndex.h"
 #include "playback/RunSet.h"
@@ -41,15 +43,28 @@ std::string SignalName(int signal) {
 
 std::string WhatWasWritten(const ExportJob& job, long long written) {
     const std::string frames = std::to_string(written) + (written == 1 ? " frame" : " frames");
+    const std::string target = PrintableName(job.target);
+    if (written == 0) return "nothing written";
     switch (job.kind) {
         case ExportJob::kPngSequence:
-            return frames + " written to " + job.target;
+            return frames + " written to " + target;
         case ExportJob::kVideo:
-            return job.target + " holds " + frames;
+            return target + " holds " + frames;
         case ExportJob::kScreenshot:
-            return "picture written to " + job.target;
+            return "picture written to " + target;
     }
     return frames;
+}
+
+std::string MemoryProblem(const ExportJob& job) {
+    const long long needed = ExportMemoryBytes(job);
+    const long long headroom = MemoryHeadroomBytes();
+    if (headroom < 0 || needed <= headroom) return {};
+    constexpr long long kMiB = 1024 * 1024;
+    return "not enough memory for pictures of " + std::to_string(job.width) + "x" +
+           std::to_string(job.height) + ": they need about " +
+           std::to_string((needed + kMiB - 1) / kMiB) + " MiB, and this process can have " +
+           std::to_string(headroom / kMiB) + " MiB more; choose a smaller --size";
 }
 
 ExportOutcome Stopped(int signal, const std::string& when) {
@@ -101,8 +116,8 @@ std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportO
         return std::nullopt;
     }
     ExportPlanner planner(job);
-    index.SetRecordCallback([&planner](long long record, const SimFrame& values) {
-        planner.AddRecord(record, values.value[0]);
+    index.SetRecordCallback([&planner](long long record, const SimFrame&, double time) {
+        planner.AddRecord(record, time);
     });
     while (index.BuildSome(kPlanStep) > 0) {
         if (const int signal = StopSignals::Received()) {
@@ -180,6 +195,13 @@ bool DrawComparedRuns(RunSet& runs, const ExportJob& job, long long record, cons
 }
 }  // namespace
 
+long long ExportMemoryBytes(const ExportJob& job) {
+    // The picture read back, the offscreen framebuffer's colour and depth (front and back),
+    // and for a PNG its encoding.
+    const long long perPixel = job.kind == ExportJob::kVideo ? 12 : 20;
+    return static_cast<long long>(job.width) * job.height * perPixel;
+}
+
 std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan& plan) {
     switch (job.kind) {
         case ExportJob::kPngSequence:
@@ -207,8 +229,18 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
     const std::optional<ExportPlan> plan = Plan(job, index, &outcome);
     if (!plan) return outcome;
     outcome.planned = plan->frames;
+    // The whole file has been read: its problems are known before the first frame.
+    if (const std::string problems = DataProblemsLine(job.dataPath, index); !problems.empty()) {
+        if (job.strict) return Outcome(ExportOutcome::kFailed, "data problem: " + problems);
+        if (settings.progress != nullptr)
+            std::fprintf(settings.progress, "tactilo: data problem: %s\n", problems.c_str());
+    }
     std::unique_ptr<RunSet> compared;
     if (job.compare && !(compared = CompareRuns(job, &outcome))) return outcome;
+
+    // What the size asks for is checked before any of it is taken.
+    if (std::string problem = MemoryProblem(job); !problem.empty())
+        return Outcome(ExportOutcome::kFailed, problem);
 
     std::string why;
     const std::unique_ptr<HeadlessGL> gl =
@@ -247,7 +279,7 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
                 progress.Close();
                 return Outcome(ExportOutcome::kFailed, changed);
             }
-            nextTime = ahead.values.value[0];
+            nextTime = ExactTime(ahead);
         }
         const long long shows = std::min(plan->schedule.FramesShowing(record, frame, nextTime),
                                          plan->frames - outcome.written);
@@ -265,6 +297,7 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
         }
         for (long long k = 0; k < shows && !(k > 0 && StopSignals::Received()); ++k) {
             if (!sink->Write(frame, pixels.data(), &why)) {
+                if (sink->Interrupted()) break;
                 sink->Abandon();
                 progress.Close();
                 ExportOutcome failed = Outcome(ExportOutcome::kFailed, why);
@@ -285,6 +318,12 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
     if (!sink->Finish(&why)) {
         ExportOutcome failed = Outcome(ExportOutcome::kFailed, why);
         failed.planned = plan->frames;
+        // Ended by the stop while it was being finished: the stop is the outcome.
+        if (const int signal = StopSignals::Received()) {
+            failed.status = ExportOutcome::kStopped;
+            failed.stopSignal = signal;
+            failed.message = "stopped by " + SignalName(signal) + ", nothing written: " + why;
+        }
         return failed;
     }
     if (const int signal = StopSignals::Received(); signal != 0 && outcome.written < plan->frames) {

@@ -29,8 +29,12 @@ ReplaySession::ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClo
         Watch();
     }
     m_cursor.Index().BuildSome(kFirstRecords);
-    const std::string told = GoToStart(start, m_cursor, *m_controller);
-    if (!told.empty()) Tell(QString::fromStdString(told));
+    const StartOutcome started = GoToStart(start, m_cursor, *m_controller);
+    if (started.refused) {
+        m_refusal = started.message;
+        return;  // it does not run
+    }
+    if (!started.message.empty()) Tell(QString::fromStdString(started.message));
     BeginIndexing();
 }
 
@@ -75,6 +79,8 @@ void ReplaySession::Poll() {
                     QStringLiteral("The data file was cut short or replaced: playing "
                                    "again from record 1"));
                 m_reportedCount = -1;  // told below, even when the new file holds as many
+                m_toldProblems = 0;
+                m_toldAllProblems = false;
                 emit StartedOver();
                 break;
             case FileChange::kUnchanged:
@@ -82,6 +88,7 @@ void ReplaySession::Poll() {
         }
         Watch();
     }
+    TellProblems();
     const long long count = m_cursor.Count();
     if (count != m_reportedCount) {
         m_reportedCount = count;
@@ -91,11 +98,28 @@ void ReplaySession::Poll() {
     if (!m_cursor.Following() && Indexed()) m_poll.stop();
 }
 
+void ReplaySession::TellProblems() {
+    const RecordIndex& index = m_cursor.Index();
+    const long long problems = index.ProblemCount();
+    // Once when the first is met, and once more when reading ends with others after it.
+    const bool first = problems > 0 && m_toldProblems == 0;
+    const bool all = Indexed() && !m_toldAllProblems && problems > m_toldProblems;
+    if (!first && !all) return;
+    const std::vector<DataProblem> kept = index.Problems();
+    if (kept.empty()) return;
+    m_toldProblems = problems;
+    m_toldAllProblems = Indexed();
+    const QString text = QStringLiteral("Data problem: ") +
+                         QString::fromStdString(DataProblemsLine(SimFilePath(), index));
+    emit DataProblemFound(kept.front().record, text);
+    Tell(text);
+}
+
 double ReplaySession::LastTime() {
     const long long count = m_cursor.Count();
     if (count != m_lastTimeCount) {
         const std::optional<RecordPosition> last = m_cursor.Index().Locate(count);
-        m_lastTime = last ? last->values.value[0] : 0.0;
+        m_lastTime = last ? ExactTime(*last) : 0.0;
         m_lastTimeCount = count;
     }
     return m_lastTime;

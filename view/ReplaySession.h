@@ -39,6 +39,9 @@ public:
     // Value 0 of the last record indexed so far.
     double LastTime();
 
+    // Why the start asked for cannot be had (past the end, or a stop time before it), or empty.
+    // A refused replay neither indexes on nor plays.
+    const std::string& StartRefusal() const { return m_refusal; }
     // Start playing once the first frame has been shown; true once.
     bool TakeAutoplay();
     // The player's stream was opened anew (Restart).
@@ -57,11 +60,15 @@ signals:
     void Message(const QString& text);
     // The records start again from the first (the file was cut short or replaced).
     void StartedOver();
+    // The first problem in the data, at `record`, told in one line; again, with the count,
+    // once the index has read the file and found more.
+    void DataProblemFound(long long record, const QString& text);
 
 private:
     void BeginIndexing();
     void Watch();
     void Tell(const QString& text);
+    void TellProblems();
 
     std::unique_ptr<ReplayClock> m_clock;
     SimFileCursor m_cursor;
@@ -69,7 +76,10 @@ private:
     QTimer m_poll;
     QFileSystemWatcher* m_watcher = nullptr;
     bool m_autoplay = false;
+    std::string m_refusal;
     long long m_reportedCount = -1;
     long long m_lastTimeCount = -1;
     double m_lastTime = 0;
+    long long m_toldProblems = 0;
+    bool m_toldAllProblems = false;
 };
