@@ -6,8 +6,7 @@
 #include "playback/RecordSignals.h"
 #include "playback/Run.h"
 
-std::optional<RunSeries> SeriesOf(Run& run, const std::vector<int>& values,
-                                  RecordSignals* derive) {
+std::optional<RunSeries> SeriesOf(Run& run, const std::vector<int>& values, RecordSignals* derive) {
     RunSeries series;
     series.times = run.Times();
     series.values.assign(values.size(), {});
@@ -41,8 +40,8 @@ Difference DifferenceOf(const RunSeries& first, const RunSeries& other, std::siz
         const double t = first.times[k];
         if (!(t >= ot.front() && t <= ot.back())) continue;
         // The other run's last record at or before t, and the one after it.
-        const std::size_t after = static_cast<std::size_t>(
-            std::upper_bound(ot.begin(), ot.end(), t) - ot.begin());
+        const std::size_t after =
+            static_cast<std::size_t>(std::upper_bound(ot.begin(), ot.end(), t) - ot.begin());
         const std::size_t at = after - 1;
         double y = ov[at];
         if (ot[at] != t && after < ot.size() && ot[after] > ot[at])
