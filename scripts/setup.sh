@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libegl-dev libegl1 libegl-mesa0 libgbm1 ffmpeg
   libqcustomplot-dev qt6-svg-dev qt6-charts-dev
+  at-spi2-core dbus-daemon
 )
 
 missing=()

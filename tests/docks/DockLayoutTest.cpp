@@ -141,6 +141,11 @@ private slots:
             QCOMPARE(bar->ReadoutText(),
                      QStringLiteral("record 10000000 / 10000000 · t = 10000.000 s / 10000.000 s"));
             QCOMPARE(bar->Readout()->text(), bar->ReadoutText());  // whole, not shortened
+            // The same record again sets nothing.
+            const long long set = bar->TextsSet();
+            QVERIFY(view->SeekToRecord(kLongFileRecords));
+            QTRY_VERIFY(bar->ShowsCurrentRecord());
+            QCOMPARE(bar->TextsSet(), set);
             QCoreApplication::sendPostedEvents();  // any relayout the texts asked for
             QCOMPARE(Show(ShapeOf(bar)), Show(first));
             // Every rate, chosen with the mouse, and played at: the measured rate shows too.
