@@ -126,6 +126,8 @@ private slots:
         // The whole count is known: the readout is at its longest.
         QVERIFY(RunUntil([&] { return view->Replay()->Indexed(); }, 600000));
         QCOMPARE(view->Replay()->RecordCount(), kLongFileRecords);
+        // The scrubber spans them all: the final count is told too.
+        QTRY_COMPARE(bar->Scrubber()->maximum(), int(kLongFileRecords));
         for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
             frame->resize(size);
             QVERIFY(RunUntil([&] { return frame->size() == size; }));
