@@ -136,6 +136,12 @@ const std::vector<Option>& Options() {
              i.replay.quitAtEnd = true;
              return std::string();
          }},
+        {"strict", 0, nullptr, Group::kReplay,
+         "take a problem in the data as an error (status 1, before any frame)",
+         [](CommandLineInfo& i, const std::string&) {
+             i.replay.strict = true;
+             return std::string();
+         }},
         {"export-png", 0, "DIR", Group::kExport,
          "write one PNG per record into DIR, without a window",
          [](CommandLineInfo& i, const std::string& v) {
@@ -171,6 +177,14 @@ const std::vector<Option>& Options() {
                  !ParseInteger(v.substr(colon + 1), &b) || a < 1 || b < a)
                  return "FIRST:LAST with 1 <= FIRST <= LAST";
              i.exporting.range = std::array<long long, 2>{a, b};
+             return {};
+         }},
+        {"part", 0, "I/K", Group::kExport,
+         "export part I of K equal parts of the records (instead of --range)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             RunPart part;
+             if (std::string e = ParseRunPart(v, &part); !e.empty()) return e;
+             i.exporting.part = part;
              return {};
          }},
         {"every", 0, "K", Group::kExport, "export every K-th record",
@@ -307,7 +321,8 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
     }
     for (const Option* o : seen) {
         const std::string name = o->longName;
-        const bool startOrData = name == "data" || name == "start-record" || name == "start-time";
+        const bool startOrData =
+            name == "data" || name == "start-record" || name == "start-time" || name == "strict";
         if (o->group == Group::kExport && !exporting)
             return "--" + name + " is for --export-png, --export-video and --screenshot-to";
         if (exporting && (o->group == Group::kPlot || (o->group == Group::kReplay && !startOrData)))

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "playback/RunPart.h"
+
 // The replay options: which recording, where and how it plays.
 struct ReplayOptions {
     std::string dataPath;        // empty: gl.dat in the working directory
@@ -18,6 +20,7 @@ struct ReplayOptions {
     std::optional<long long> startRecord;  // 1-based
     std::optional<double> startTime;       // seconds of value 0
     std::optional<double> until;           // seconds of value 0
+    bool strict = false;                   // a data problem is an error
 };
 
 // Headless export: what to write and how the pictures are taken.
@@ -28,6 +31,7 @@ struct ExportOptions {
     int width = 0;       // 0: the view's default picture size
     int height = 0;
     std::optional<std::array<long long, 2>> range;  // records A to B, both included, 1-based
+    std::optional<RunPart> part;                    // part I of K equal parts of the records
     int every = 0;                                  // every K-th record; 0: not given
     double fps = 0;                                 // frames per simulated second; 0: not given
     std::optional<std::array<double, 3>> center;

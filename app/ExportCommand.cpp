@@ -28,10 +28,12 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
     if (o.eye) job.camera.eye = {(*o.eye)[0], (*o.eye)[1], (*o.eye)[2]};
     if (o.fovy) job.camera.fovy = *o.fovy;
     if (o.range) job.range = std::pair((*o.range)[0], (*o.range)[1]);
+    job.part = o.part;
     if (o.every > 0) job.every = o.every;
     job.fps = o.fps;
     job.startRecord = info.replay.startRecord;
     job.startTime = info.replay.startTime;
+    job.strict = info.replay.strict;
     const CompareOptions& c = info.compare;
     if (!c.paths.empty()) {
         job.compare = ExportCompare{c.paths, c.names, c.layout == CompareOptions::kOverlay,

@@ -4,15 +4,18 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "analysis/RecordNeighbours.h"
 #include "app/CommandLine.h"
 #include "app/DockRoom.h"
 #include "app/MainFrame.h"
 #include "docks/PlotDock.h"
 #include "docks/ReplayBar.h"
 #include "docks/ValuesDock.h"
+#include "playback/RecordSignals.h"
 #include "playback/SimFrame.h"
 #include "playback/ValuePass.h"
 #include "view/PinzetView.h"
+#include "view/ReplaySession.h"
 
 namespace {
 
@@ -32,7 +35,8 @@ QAction* Toggle(QDockWidget* dock, const QString& name, const QString& text) {
 }  // namespace
 
 std::shared_ptr<SharedRecordSeries> PlotSeriesFor(const PlotOptions& options) {
-    if (options.chosen.empty()) return nullptr;
+    // Derived values need the record after each one: the plot reads the file itself then.
+    if (options.chosen.empty() || AnyDerivedValue(options.chosen)) return nullptr;
     return std::make_shared<SharedRecordSeries>(options.chosen);
 }
 
@@ -78,9 +82,19 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
         if (visible && !plot->LoadStarted()) plot->Load(path);
     });
     plot->onSeek = [view](long long record) { view->SeekToRecord(record); };
-    auto follow = [view, plot, values](long long record) {
+    // The derived values of the shown record need the records beside it, read on a stream of
+    // their own.
+    auto neighbours = std::make_shared<RecordNeighbours>(path);
+    auto follow = [view, plot, values, neighbours](long long record) {
         if (plot->isVisible()) plot->SetCurrentRecord(record, g_simFrame.value[0]);
-        if (values->isVisible()) values->SetRecord(record, g_simFrame);
+        if (!values->isVisible()) return;
+        SignalRow row;
+        if (view->Replay() && record > 0 &&
+            neighbours->Row(record, view->Replay()->Cursor().Index(), CurrentContactTolerance(),
+                            row))
+            values->SetRecord(record, row);
+        else
+            values->SetRecord(record, g_simFrame);
     };
     QObject::connect(view, &CPinzetView::CurrentRecordChanged, plot, follow);
     // Shown later: what the view shows now, at once.

@@ -32,6 +32,13 @@ void StartReplay(CMainFrame* frame, const ReplayOptions& options,
     frame->addDockWidget(Qt::BottomDockWidgetArea, bar);
     QObject::connect(view, &CPinzetView::ReplayMessage, frame->StatusBar(),
                      [frame](const QString& text) { frame->StatusBar()->showMessage(text); });
+    // A problem in the data: told in the status bar (as every replay message), marked on the
+    // scrubber.
+    QObject::connect(
+        view->Replay(), &ReplaySession::DataProblemFound, bar,
+        [bar](long long record, const QString&) {
+            bar->SetScrubberMarks(QStringLiteral("data problems"), {ScrubberMark{record, 0}});
+        });
     // The check marks of Start and Stop follow the bar's play button and the keys.
     QObject::connect(view, &CPinzetView::RunningChanged, frame, &CMainFrame::UpdateCommandStates);
     QObject::connect(view, &CPinzetView::ReplayFinished, frame, &CMainFrame::close);

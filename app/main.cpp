@@ -6,6 +6,7 @@
 #include "app/CompareSetup.h"
 #include "app/ExportCommand.h"
 #include "app/PinzetApp.h"
+#include "app/StrictDataCheck.h"
 #include "app/WindowSystemCheck.h"
 #include "platform/Display.h"
 #include "platform/UserHome.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     }
     // An export draws offscreen: no display, no application object.
     if (early.exporting.kind != ExportOptions::kNone) return RunExportCommand(early);
+    // --strict: a problem in the data ends the run before any window shows a frame.
+    if (const int status = CheckDataBeforeStart(early.replay); status != 0) return status;
 
     PrepareDisplayEnvironment();
     EnsureHomeEnvironment();

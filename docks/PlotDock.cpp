@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "analysis/Signals.h"
 #include "playback/Decimation.h"
 #include "playback/RecordValues.h"
 #include "playback/SimFrame.h"
@@ -201,7 +202,8 @@ void CPlotDock::Load(const std::string& path) {
     m_series->Clear();
     m_dataPath = path;
     m_wholeRun = true;
-    m_pass = std::make_unique<ValuePass>(path, *m_series);
+    m_pass = std::make_unique<ValuePass>(
+        path, *m_series, AnyDerivedValue(m_values) ? std::make_unique<ContactSignals>() : nullptr);
     m_pass->Start();
 }
 
@@ -419,7 +421,9 @@ bool CPlotDock::ExportPicture(const QString& path, QString* error) const {
 bool CPlotDock::ExportCsv(const QString& path, QString* error) const {
     std::string why;
     const std::string data = m_dataPath.empty() ? SimFilePath() : m_dataPath;
-    const bool ok = WriteValuesCsv(data, m_values, QFile::encodeName(path).toStdString(), &why);
+    ContactSignals deriver;
+    const bool ok = WriteValuesCsv(data, m_values, QFile::encodeName(path).toStdString(), &why,
+                                   nullptr, nullptr, &deriver);
     if (!ok && error) *error = QString::fromStdString(why);
     return ok;
 }
@@ -454,7 +458,9 @@ void CPlotDock::OnExportCsv() {
     const std::string data = m_dataPath.empty() ? SimFilePath() : m_dataPath;
     const std::string target = QFile::encodeName(path).toStdString();
     m_csvThread = std::thread([this, data, target] {
-        m_csvOk = WriteValuesCsv(data, m_values, target, &m_csvError, &m_csvCancel, &m_csvRecords);
+        ContactSignals deriver;
+        m_csvOk = WriteValuesCsv(data, m_values, target, &m_csvError, &m_csvCancel, &m_csvRecords,
+                                 &deriver);
         m_csvDone = true;
     });
     m_csvPoll.start();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "analysis/Signals.h"
 #include "playback/RecordValues.h"
 
 CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values"), parent) {
@@ -28,7 +29,7 @@ CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values")
     m_record->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_record);
 
-    m_table = new QTableWidget(kSimFrameValueCount, kColumnCount, body);
+    m_table = new QTableWidget(kSignalCount, kColumnCount, body);
     m_table->setObjectName(QStringLiteral("values"));
     m_table->setAccessibleName(QStringLiteral("Values of the record"));
     m_table->setAccessibleDescription(
@@ -41,7 +42,7 @@ CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values")
     m_table->setWordWrap(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    for (int v = 0; v < kSimFrameValueCount; ++v) {
+    for (int v = 0; v < kSignalCount; ++v) {
         const RecordValueInfo& info = RecordValue(v);
         const QString texts[kColumnCount] = {QString::fromLatin1(info.name), QString(),
                                              QString::fromLatin1(info.unit),
@@ -72,8 +73,17 @@ CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values")
 }
 
 void CValuesDock::SetRecord(long long k, const SimFrame& values) {
+    SignalRow row;
+    if (k > 0)
+        FillRow(values, Derive(nullptr, values, nullptr, CurrentContactTolerance()), row);
+    else
+        RecordOnlyRow(values, row);  // no record yet: nothing to derive
+    SetRecord(k, row);
+}
+
+void CValuesDock::SetRecord(long long k, const SignalRow& values) {
     m_shownRecord = k;
-    for (int v = 0; v < kSimFrameValueCount; ++v) {
+    for (int v = 0; v < kSignalCount; ++v) {
         std::string text = FormatRecordValue(values.value[v]);
         if (text == m_shown[static_cast<size_t>(v)]) continue;
         m_shown[static_cast<size_t>(v)] = std::move(text);
@@ -94,7 +104,7 @@ void CValuesDock::Repaint() {
         m_record->setText(RecordText());
         m_paintedRecord = m_shownRecord;
     }
-    for (int v = 0; v < kSimFrameValueCount; ++v) {
+    for (int v = 0; v < kSignalCount; ++v) {
         QTableWidgetItem* item = m_table->item(v, kValue);
         const QString text = QString::fromStdString(m_shown[static_cast<size_t>(v)]);
         if (item->text() != text) item->setText(text);
@@ -128,7 +138,7 @@ QString CValuesDock::CopyText() const {
     for (const QModelIndex& index : m_table->selectionModel()->selectedIndexes())
         rows.insert(index.row());
     if (rows.empty())
-        for (int v = 0; v < kSimFrameValueCount; ++v) rows.insert(v);
+        for (int v = 0; v < kSignalCount; ++v) rows.insert(v);
     QString text;
     for (int v : rows) {
         // The texts shown, so what is copied is what is read.

@@ -7,12 +7,14 @@
 #include <array>
 #include <string>
 
+#include "playback/RecordSignals.h"
 #include "playback/SimFrame.h"
 
 class QLabel;
 class QTableWidget;
 
-// The Values dock: all 21 values of the current record with their names, units and meanings,
+// The Values dock: all 21 values of the current record and the values derived from it, with
+// their names, units and meanings,
 // brought up to date every frame (only texts that changed are set, and painted no more often
 // than a screen refreshes). Rows can be selected;
 // Ctrl+C copies them as "name<TAB>value<TAB>unit" lines, all of them when none is selected.
@@ -23,8 +25,11 @@ public:
 
     explicit CValuesDock(QWidget* parent = nullptr);
 
-    // The view shows record k (from 1) with these values.
+    // The view shows record k (from 1) with these values; what needs the records beside it
+    // (the turning rate, the time step) shows as nan.
     void SetRecord(long long k, const SimFrame& values);
+    // The same with every derived value.
+    void SetRecord(long long k, const SignalRow& row);
 
     // What the dock shows for the record it was last given (on the screen within
     // kRepaintIntervalMs; OnScreen once it is).
@@ -49,7 +54,7 @@ private:
 
     QLabel* m_record = nullptr;
     QTableWidget* m_table = nullptr;
-    std::array<std::string, kSimFrameValueCount> m_shown;
+    std::array<std::string, kSignalCount> m_shown;
     long long m_shownRecord = -1;
     long long m_paintedRecord = -1;
     QElapsedTimer m_sinceRepaint;

@@ -8,11 +8,16 @@ std::string ExportJobProblem(const ExportJob& job) {
     if (job.width < 1 || job.height < 1) return "the picture size is empty";
     const bool startGiven = job.startRecord || job.startTime;
     if (job.kind == ExportJob::kScreenshot) {
-        if (job.range || job.every != 1 || job.fps > 0)
-            return "--range, --every and --fps are for --export-png and --export-video";
-    } else if (startGiven && job.range) {
-        return "--range cannot be used with --start-record or --start-time";
+        if (job.range || job.part || job.every != 1 || job.fps > 0)
+            return "--range, --part, --every and --fps are for --export-png and --export-video";
+    } else if (startGiven && (job.range || job.part)) {
+        return std::string(job.range ? "--range" : "--part") +
+               " cannot be used with --start-record or --start-time";
     }
+    if (job.range && job.part) return "--range and --part cannot be used together";
+    if (job.part &&
+        (job.part->count < 1 || job.part->index < 1 || job.part->index > job.part->count))
+        return "--part needs I/K with 1 <= I <= K";
     if (job.compare && !job.compare->overlay &&
         job.width < static_cast<int>(job.compare->paths.size()) + 1)
         return "--size is narrower than one pixel for each recording's pane";

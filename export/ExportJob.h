@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "playback/RunPart.h"
 #include "view/FrameRenderer.h"
 
 // The view's picture at start-up: the GL window inside the main window of 1024 × 768, below
@@ -35,10 +36,13 @@ struct ExportJob {
     // frame; a camera for a view resized later, which places them under the camera it had.
     std::optional<CameraPose> lightsUnder;
     std::optional<std::pair<long long, long long>> range;  // records, both included, 1-based
-    long long every = 1;                                   // every K-th record ...
-    double fps = 0;  // ... or, when positive, frames per simulated second of value 0
+    // Instead of a range: the records of one of K equal parts of the file's records.
+    std::optional<RunPart> part;
+    long long every = 1;  // every K-th record ...
+    double fps = 0;       // ... or, when positive, frames per simulated second of value 0
     std::optional<long long> startRecord;
     std::optional<double> startTime;
+    bool strict = false;  // a problem in the data is a failure, before any frame
     std::optional<ExportCompare> compare;
 };
 

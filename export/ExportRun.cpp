@@ -51,6 +51,46 @@ std::string WhatWasWritten(const ExportJob& job, long long written) {
     return frames;
 }
 
+ExportOutcome Stopped(int signal, const std::string& when) {
+    ExportOutcome o = Outcome(ExportOutcome::kStopped, "stopped by " + SignalName(signal) + when);
+    o.stopSignal = signal;
+    return o;
+}
+
+// The job with a part turned into its range of records: the records are counted first, on an
+// index of their own that keeps no checkpoints.
+std::optional<ExportJob> WithPartAsRange(const ExportJob& job, ExportOutcome* failed) {
+    if (!job.part) return job;
+    RecordIndex counter(job.dataPath, std::numeric_limits<long long>::max());
+    if (counter.OpenError() != 0) {
+        *failed = Outcome(ExportOutcome::kFailed, "cannot open the data file \"" +
+                                                      PathForMessages(job.dataPath) +
+                                                      "\": " + counter.OpenFailure());
+        return std::nullopt;
+    }
+    while (counter.BuildSome(kPlanStep) > 0) {
+        if (const int signal = StopSignals::Received()) {
+            *failed = Stopped(signal, " before any frame");
+            return std::nullopt;
+        }
+    }
+    const long long records = counter.RecordCount();
+    const PartSpan span = SpanOfPart(*job.part, records);
+    if (records == 0 || span.Empty()) {
+        *failed = Outcome(ExportOutcome::kFailed,
+                          records == 0 ? "the data file holds no records"
+                                       : "part " + std::to_string(job.part->index) + " of " +
+                                             std::to_string(job.part->count) +
+                                             " holds no record: the data file holds only " +
+                                             std::to_string(records));
+        return std::nullopt;
+    }
+    ExportJob ranged = job;
+    ranged.part.reset();
+    ranged.range = std::pair(span.first, span.last);
+    return ranged;
+}
+
 // Reads the records once; the plan, or why there is nothing to export.
 std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportOutcome* failed) {
     if (index.OpenError() != 0) {
@@ -65,10 +105,7 @@ std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportO
     });
     while (index.BuildSome(kPlanStep) > 0) {
         if (const int signal = StopSignals::Received()) {
-            ExportOutcome o = Outcome(ExportOutcome::kStopped,
-                                      "stopped by " + SignalName(signal) + " before any frame");
-            o.stopSignal = signal;
-            *failed = o;
+            *failed = Stopped(signal, " before any frame");
             return std::nullopt;
         }
     }
@@ -155,16 +192,25 @@ std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan&
     return nullptr;
 }
 
-ExportOutcome RunExport(const ExportJob& job, const ExportSettings& settings) {
-    if (std::string problem = ExportJobProblem(job); !problem.empty())
+ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) {
+    if (std::string problem = ExportJobProblem(asked); !problem.empty())
         return Outcome(ExportOutcome::kBadRequest, problem);
     const StopSignals stopSignals;
 
-    RecordIndex index(job.dataPath);
     ExportOutcome outcome;
+    const std::optional<ExportJob> ranged = WithPartAsRange(asked, &outcome);
+    if (!ranged) return outcome;
+    const ExportJob& job = *ranged;
+    RecordIndex index(job.dataPath);
     const std::optional<ExportPlan> plan = Plan(job, index, &outcome);
     if (!plan) return outcome;
     outcome.planned = plan->frames;
+    // The whole file has been read: its problems are known before the first frame.
+    if (const std::string problems = DataProblemsLine(job.dataPath, index); !problems.empty()) {
+        if (job.strict) return Outcome(ExportOutcome::kFailed, "data problem: " + problems);
+        if (settings.progress != nullptr)
+            std::fprintf(settings.progress, "tactilo: data problem: %s\n", problems.c_str());
+    }
     std::unique_ptr<RunSet> compared;
     if (job.compare && !(compared = CompareRuns(job, &outcome))) return outcome;
 

@@ -170,7 +170,8 @@ long long RecordIndex::BuildSome(long long maxRecords) {
             NoteProblems(read, true);
             cursorLine_.line = scanner.Line();
             cursorLine_.start = scanner.LineStart();
-            if (converted > 0) cursorLine_.lastValueLine = read.lastLine;
+            // A record that follows a short one is no problem of its own where it starts.
+            cursorLine_.lastValueLine = read.end == ReadEnd::kComplete ? read.lastLine : 0;
             if (checkpoint) Publish(true);
             if (callback_) callback_(cursor_.record, cursor_.values, cursor_.time);
         } else if (counting_ == RecordCounting::kAsRead || !ranOut) {
@@ -188,8 +189,28 @@ long long RecordIndex::BuildSome(long long maxRecords) {
     return added;
 }
 
+namespace {
+// Control characters as \xNN, so that a message stays one line and the terminal's own.
+std::string Printable(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string s;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            s += "\\x";
+            s += kHex[b >> 4];
+            s += kHex[b & 15];
+        } else {
+            s += c;
+        }
+    }
+    return s;
+}
+}  // namespace
+
 void RecordIndex::AddProblem(long long line, long long column, std::int64_t at, std::string what) {
-    DataProblem problem{line, column, cursor_.record, scanner_->TextAt(at), std::move(what)};
+    DataProblem problem{line, column, cursor_.record, Printable(scanner_->TextAt(at)),
+                        Printable(what)};
     std::lock_guard<std::mutex> lock(stateMutex_);
     ++problemCount_;
     if (tailOpen_) ++tailProblems_;
@@ -206,11 +227,12 @@ void RecordIndex::NoteProblems(const ScannedRead& read, bool counted) {
                                       : " takes " + std::to_string(read.converted) +
                                             (read.converted == 1 ? " value" : " values") +
                                             " and carries " + std::to_string(carried) + " over");
+    // What the conversion that failed took, quoted.
     const auto token = [&] {
         return "\"" +
                scanner_->TextAt(read.stopOffset)
                    .substr(0, static_cast<std::size_t>(read.next - read.stopOffset)) +
-               "\" converts nothing";
+               "\"";
     };
     if (!counted) {
         // The read that ends the data: at a character no read gets past, or a sign at the end.
@@ -220,7 +242,7 @@ void RecordIndex::NoteProblems(const ScannedRead& read, bool counted) {
             endedAt_ = read.stopOffset;
         } else if (read.end == ReadEnd::kRanOut && read.next > read.start && read.stopLine > 0) {
             AddProblem(read.stopLine, read.stopColumn, read.stopOffset,
-                       "the file ends in " + token() + ", after " + record);
+                       "the file ends in " + token() + ", which converts nothing, after " + record);
         }
         return;
     }
@@ -243,12 +265,13 @@ void RecordIndex::NoteProblems(const ScannedRead& read, bool counted) {
             endedAt_ = read.stopOffset;
             return;
         case ReadEnd::kConvertedNothing:
-            AddProblem(read.stopLine, read.stopColumn, read.stopOffset, takes + "; " + token());
+            AddProblem(read.stopLine, read.stopColumn, read.stopOffset,
+                       takes + "; " + token() + " converts nothing");
             return;
         case ReadEnd::kRanOut:
             if (read.stopLine > 0)
                 AddProblem(read.stopLine, read.stopColumn, read.stopOffset,
-                           takes + "; the file ends in " + token());
+                           takes + "; the file ends in " + token() + ", which converts nothing");
             else
                 AddProblem(read.firstLine, read.firstColumn, read.firstOffset,
                            takes + "; the file ends inside it");
@@ -362,4 +385,13 @@ std::vector<DataProblem> RecordIndex::Problems() const {
 long long RecordIndex::ProblemCount() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
     return problemCount_;
+}
+
+std::string DataProblemsLine(const std::string& path, const RecordIndex& index) {
+    const std::vector<DataProblem> problems = index.Problems();
+    if (problems.empty()) return {};
+    const long long count = index.ProblemCount();
+    std::string line = path + ", " + DescribeProblem(problems.front());
+    if (count > 1) line += " (" + std::to_string(count) + " problems in all)";
+    return line;
 }

@@ -153,7 +153,7 @@ private:
     struct LinePlace {
         long long line = 1;
         std::int64_t start = 0;
-        long long lastValueLine = 0;  // of the last value of the record before
+        long long lastValueLine = 0;  // of the last value of the record before, when whole
     };
 
     bool Open();
@@ -212,3 +212,7 @@ private:
     std::thread builder_;
     std::atomic<bool> cancel_{false};
 };
+
+// One line for messages: the first problem of the file at `path` and how many there are in
+// all; empty when the index has met none.
+std::string DataProblemsLine(const std::string& path, const RecordIndex& index);

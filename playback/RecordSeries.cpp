@@ -7,6 +7,7 @@
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr float kInfF = std::numeric_limits<float>::infinity();
+constexpr float kNaNF = std::numeric_limits<float>::quiet_NaN();
 }  // namespace
 
 void RecordSeries::Level::Reset(std::size_t slots) {
@@ -139,7 +140,15 @@ void RecordSeries::RebuildCoarse() {
 }
 
 void RecordSeries::Add(long long record, const SimFrame& frame) {
-    const double t = frame.value[0];
+    AddValues(record, frame.value, kSimFrameValueCount);
+}
+
+void RecordSeries::Add(long long record, const SignalRow& row) {
+    AddValues(record, row.value, kSignalCount);
+}
+
+void RecordSeries::AddValues(long long record, const float* value, int count) {
+    const double t = value[0];
     if (record == 1 && lastRecord_ > 0) Clear();  // the file is read anew from its start
     if (record == lastRecord_ && span_ == 1 && Size() > 0) {
         // The last record again, now complete: it replaces the one cut short.
@@ -166,7 +175,8 @@ void RecordSeries::Add(long long record, const SimFrame& frame) {
     fine_.tLast.back() = t;
     coarse_.tLast.back() = t;
     for (std::size_t s = 0; s < values_.size(); ++s) {
-        const float v = frame.value[values_[s]];
+        // A derived value the record alone does not hold counts as missing.
+        const float v = values_[s] < count ? value[values_[s]] : kNaNF;
         if (!std::isfinite(v)) continue;
         fine_.Take(s, v);
         coarse_.Take(s, v);

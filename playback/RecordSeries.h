@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "playback/RecordSignals.h"
 #include "playback/SimFrame.h"
 
 // Chosen values of every record of a recording, against the time (value 0), in bounded memory:
@@ -45,6 +46,8 @@ public:
     // again after the file grew) replaces it while it is a point of its own; record 1 again
     // (the file read anew) starts the series over.
     void Add(long long record, const SimFrame& values);
+    // The same with the derived values (a record alone leaves them missing).
+    void Add(long long record, const SignalRow& values);
     void Clear();
 
     const std::vector<int>& Values() const { return values_; }
@@ -81,6 +84,7 @@ public:
     long long RecordAtTime(double t) const;
 
 private:
+    void AddValues(long long record, const float* value, int count);
     void RebuildLastCoarse();
     void RebuildCoarse();
 

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "playback/RecordSignals.h"
+
 namespace {
 
-const std::array<RecordValueInfo, kSimFrameValueCount> kValues = {{
+const std::array<RecordValueInfo, kSignalCount> kValues = {{
     {"time", "simulation time", "sec"},
     {"x", "object centre x", "mm"},
     {"y", "object centre y", "mm"},
@@ -28,6 +30,17 @@ const std::array<RecordValueInfo, kSimFrameValueCount> kValues = {{
     {"side", "side of the square object", "mm"},
     {"spacing", "second finger's base from the first's, along x", "mm"},
     {"radius", "fingertip radius", "mm"},
+    // Derived from the records.
+    {"tip1.x", "first fingertip's centre x", "mm"},
+    {"tip1.y", "first fingertip's centre y", "mm"},
+    {"tip1.gap", "first fingertip to the object (below 0: reaching in)", "mm"},
+    {"tip1.contact", "first fingertip: 0 apart, 1 touching, 2 reaching in", "state"},
+    {"tip2.x", "second fingertip's centre x", "mm"},
+    {"tip2.y", "second fingertip's centre y", "mm"},
+    {"tip2.gap", "second fingertip to the object (below 0: reaching in)", "mm"},
+    {"tip2.contact", "second fingertip: 0 apart, 1 touching, 2 reaching in", "state"},
+    {"omega", "object's angular velocity", "deg/s"},
+    {"dt", "time step from the record before", "sec"},
 }};
 
 // The Information panel's names for the values it shows as numbers.
@@ -57,7 +70,7 @@ std::optional<int> FindRecordValue(std::string_view text) {
     auto [ptr, ec] = std::from_chars(text.data(), end, index);
     if (!text.empty() && ec == std::errc() && ptr == end)
         return index >= 0 && index < kSimFrameValueCount ? std::optional<int>(index) : std::nullopt;
-    for (int i = 0; i < kSimFrameValueCount; ++i)
+    for (int i = 0; i < kSignalCount; ++i)
         if (SameName(text, kValues[static_cast<size_t>(i)].name)) return i;
     for (const auto& alias : kPanelNames)
         if (SameName(text, alias.name)) return alias.index;

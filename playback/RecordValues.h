@@ -7,8 +7,9 @@
 
 #include "playback/SimFrame.h"
 
-// What each of a record's 21 values is: a short name for the command line and the columns of
-// an export, what it means and its unit. The lengths share the unit of the object's position.
+// What each of a record's 21 values, and each value derived from the records (RecordSignals.h),
+// is: a short name for the command line and the columns of an export, what it means and its
+// unit. The lengths share the unit of the object's position.
 struct RecordValueInfo {
     const char* name;
     const char* meaning;
@@ -17,8 +18,9 @@ struct RecordValueInfo {
 
 const RecordValueInfo& RecordValue(int index);
 
-// The value that `nameOrIndex` names: an index 0 to 20, a name of RecordValue or one of the
-// Information panel's quantities (xobj, yobj, orientation), in any case. Empty when none.
+// The value that `nameOrIndex` names: an index 0 to 20, a name of RecordValue (derived values
+// by name only) or one of the Information panel's quantities (xobj, yobj, orientation), in any
+// case. Empty when none.
 std::optional<int> FindRecordValue(std::string_view nameOrIndex);
 
 // The values a list of indices or names chooses, in order, each once. On a bad item, empty

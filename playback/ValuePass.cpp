@@ -24,6 +24,15 @@ void SharedRecordSeries::AddBatch(const std::vector<std::pair<long long, SimFram
     version_.fetch_add(1, std::memory_order_release);
 }
 
+void SharedRecordSeries::AddBatch(const std::vector<std::pair<long long, SignalRow>>& rows) {
+    if (rows.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [record, row] : rows) series_.Add(record, row);
+    }
+    version_.fetch_add(1, std::memory_order_release);
+}
+
 void SharedRecordSeries::Clear() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -32,8 +41,9 @@ void SharedRecordSeries::Clear() {
     version_.fetch_add(1, std::memory_order_release);
 }
 
-ValuePass::ValuePass(std::string path, SharedRecordSeries& into)
-    : path_(std::move(path)), into_(into) {}
+ValuePass::ValuePass(std::string path, SharedRecordSeries& into,
+                     std::unique_ptr<RecordSignals> deriver)
+    : path_(std::move(path)), into_(into), deriver_(std::move(deriver)) {}
 
 ValuePass::~ValuePass() {
     Cancel();
@@ -67,21 +77,41 @@ void ValuePass::Run() {
     }
     // Records go over in batches, so the reader's lock is taken rarely and held briefly.
     constexpr std::size_t kBatch = 4096;
-    std::vector<std::pair<long long, SimFrame>> batch;
-    batch.reserve(kBatch);
     SimFrame frame = {};
     long long record = 0;
     // A read that converts nothing either met the end or a character no read gets past: the
     // player's later reads change nothing either, so the pass ends there.
-    while (!cancel_.load(std::memory_order_relaxed) && ReadSimRecord(stream, frame) > 0) {
-        batch.emplace_back(++record, frame);
-        if (batch.size() == kBatch) {
-            into_.AddBatch(batch);
-            batch.clear();
-            read_.store(record, std::memory_order_relaxed);
+    if (!deriver_) {
+        std::vector<std::pair<long long, SimFrame>> batch;
+        batch.reserve(kBatch);
+        while (!cancel_.load(std::memory_order_relaxed) && ReadSimRecord(stream, frame) > 0) {
+            batch.emplace_back(++record, frame);
+            if (batch.size() == kBatch) {
+                into_.AddBatch(batch);
+                batch.clear();
+                read_.store(record, std::memory_order_relaxed);
+            }
         }
+        into_.AddBatch(batch);
+    } else {
+        // Each row is settled once the record after it is read; the last one at the end.
+        std::vector<std::pair<long long, SignalRow>> batch;
+        batch.reserve(kBatch);
+        deriver_->Restart();
+        SignalRow row;
+        while (!cancel_.load(std::memory_order_relaxed) && ReadSimRecord(stream, frame) > 0) {
+            if (deriver_->Take(frame, row)) batch.emplace_back(record, row);
+            ++record;
+            if (batch.size() == kBatch) {
+                into_.AddBatch(batch);
+                batch.clear();
+                read_.store(record, std::memory_order_relaxed);
+            }
+        }
+        if (!cancel_.load(std::memory_order_relaxed) && deriver_->Last(row))
+            batch.emplace_back(record, row);
+        into_.AddBatch(batch);
     }
-    into_.AddBatch(batch);
     read_.store(record, std::memory_order_relaxed);
     std::fclose(stream);
     done_.store(true, std::memory_order_release);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@ public:
     // Any thread; records in order, as RecordSeries::Add takes them.
     void Add(long long record, const SimFrame& values);
     void AddBatch(const std::vector<std::pair<long long, SimFrame>>& records);
+    void AddBatch(const std::vector<std::pair<long long, SignalRow>>& rows);
     void Clear();
     // Changes whenever the series changed.
     unsigned long long Version() const { return version_.load(std::memory_order_acquire); }
@@ -38,10 +40,12 @@ private:
 
 // One pass over a data file on a stream and a thread of its own, reading record after record
 // as the player does (ReadSimRecord) into a SharedRecordSeries, until the end of the data or
-// Cancel. The player's stream and the current record are never touched.
+// Cancel. The player's stream and the current record are never touched. With `deriver`, which
+// the pass then owns, the series gets the derived values as well.
 class ValuePass {
 public:
-    ValuePass(std::string path, SharedRecordSeries& into);
+    ValuePass(std::string path, SharedRecordSeries& into,
+              std::unique_ptr<RecordSignals> deriver = nullptr);
     // Cancels and waits for the thread.
     ~ValuePass();
     ValuePass(const ValuePass&) = delete;
@@ -62,6 +66,7 @@ private:
 
     std::string path_;
     SharedRecordSeries& into_;
+    std::unique_ptr<RecordSignals> deriver_;
     std::thread thread_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> done_{false};

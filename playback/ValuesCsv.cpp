@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "playback/FileType.h"
+#include "playback/RecordSignals.h"
 #include "playback/RecordValues.h"
 #include "playback/SimFrame.h"
 
@@ -34,7 +35,7 @@ std::vector<int> CsvColumns(const std::vector<int>& chosen) {
 
 bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
                     const std::string& csvPath, std::string* error, const std::atomic<bool>* cancel,
-                    std::atomic<long long>* recordsWritten) {
+                    std::atomic<long long>* recordsWritten, RecordSignals* deriver) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return false;
@@ -59,20 +60,34 @@ bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
         line += std::string(c ? "," : "") + RecordValue(columns[c]).name;
     line += '\n';
     std::fputs(line.c_str(), out.get());
-    SimFrame frame = {};
-    long long records = 0;
-    while (ReadSimRecord(in.get(), frame) > 0) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return abandon("cancelled");
+    auto writeRow = [&](const float* value) {
         line.clear();
         for (size_t c = 0; c < columns.size(); ++c) {
             if (c) line += ',';
-            line += FormatRecordValue(frame.value[columns[c]]);
+            line += FormatRecordValue(value[columns[c]]);
         }
         line += '\n';
         std::fputs(line.c_str(), out.get());
+    };
+    SimFrame frame = {};
+    SignalRow row;
+    const bool derived = AnyDerivedValue(columns);
+    if (deriver) deriver->Restart();
+    long long records = 0;
+    while (ReadSimRecord(in.get(), frame) > 0) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return abandon("cancelled");
+        if (!derived) {
+            writeRow(frame.value);
+        } else if (!deriver) {
+            RecordOnlyRow(frame, row);
+            writeRow(row.value);
+        } else if (deriver->Take(frame, row)) {
+            writeRow(row.value);  // the record before, settled now
+        }
         ++records;
         if (recordsWritten && records % 4096 == 0) recordsWritten->store(records);
     }
+    if (derived && deriver && deriver->Last(row)) writeRow(row.value);
     if (recordsWritten) recordsWritten->store(records);
     if (std::ferror(in.get())) return abandon(Reason("cannot read", dataPath, EIO));
     if (std::fflush(out.get()) != 0 || std::ferror(out.get()))

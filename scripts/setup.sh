@@ -11,7 +11,12 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libegl-dev libegl1 libegl-mesa0 libgbm1 ffmpeg
   libqcustomplot-dev qt6-svg-dev qt6-charts-dev
+<<<<<<< HEAD
   at-spi2-core dbus-daemon
+=======
+  # The cluster tests: a single-node Slurm, GNU parallel over ssh to a local sshd.
+  slurm-wlm munge openssh-server parallel rsync
+>>>>>>> main
 )
 
 missing=()
@@ -27,6 +32,14 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # Installing a daemon's package starts its service where nothing says not to; the tests start
+  # the daemons they need themselves, so none is started here.
+  policy=/usr/sbin/policy-rc.d
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    trap '$SUDO rm -f "$policy"' EXIT
+  fi
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi

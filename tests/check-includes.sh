@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that the sources' include graph keeps to the layering, arrows down only:
-#   app > docks, export > view > panels, scene > playback > platform > res
+#   app > docks, export > view > panels, scene > analysis > playback > platform > res
 # A file may include headers of its own folder and of folders below it; platform/ includes
 # nothing of the program outside platform/; view/, panels/, scene/ and playback/ never include
 # app/. Includes by a relative path out of the folder ("../x/...") count as the folder named.
@@ -9,8 +9,9 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-declare -A rank=([app]=7 [docks]=6 [export]=6 [view]=5 [panels]=4 [scene]=4 [playback]=3 [platform]=2 [res]=1)
-folders=(app docks export view panels scene playback platform res)
+declare -A rank=([app]=8 [docks]=7 [export]=7 [view]=6 [panels]=5 [scene]=5 [analysis]=4 [playback]=3
+  [platform]=2 [res]=1)
+folders=(app docks export view panels scene analysis playback platform res)
 # Folders of sources outside the layering: the tests, tools, benchmarks and fuzz targets.
 outside=(tests tools bench fuzz data scripts)
 

@@ -75,6 +75,8 @@ void ReplaySession::Poll() {
                     QStringLiteral("The data file was cut short or replaced: playing "
                                    "again from record 1"));
                 m_reportedCount = -1;  // told below, even when the new file holds as many
+                m_toldProblems = 0;
+                m_toldAllProblems = false;
                 emit StartedOver();
                 break;
             case FileChange::kUnchanged:
@@ -85,6 +87,7 @@ void ReplaySession::Poll() {
     // Asked before the count: once indexed, the count read after it is the final one, and the
     // last poll tells it.
     const bool indexed = Indexed();
+    TellProblems();
     const long long count = m_cursor.Count();
     if (count != m_reportedCount) {
         m_reportedCount = count;
@@ -92,6 +95,23 @@ void ReplaySession::Poll() {
     }
     // A file that is not followed is looked at only until it is indexed.
     if (!m_cursor.Following() && indexed) m_poll.stop();
+}
+
+void ReplaySession::TellProblems() {
+    const RecordIndex& index = m_cursor.Index();
+    const long long problems = index.ProblemCount();
+    // Once when the first is met, and once more when reading ends with others after it.
+    const bool first = problems > 0 && m_toldProblems == 0;
+    const bool all = Indexed() && !m_toldAllProblems && problems > m_toldProblems;
+    if (!first && !all) return;
+    const std::vector<DataProblem> kept = index.Problems();
+    if (kept.empty()) return;
+    m_toldProblems = problems;
+    m_toldAllProblems = Indexed();
+    const QString text = QStringLiteral("Data problem: ") +
+                         QString::fromStdString(DataProblemsLine(SimFilePath(), index));
+    emit DataProblemFound(kept.front().record, text);
+    Tell(text);
 }
 
 double ReplaySession::LastTime() {

@@ -57,11 +57,15 @@ signals:
     void Message(const QString& text);
     // The records start again from the first (the file was cut short or replaced).
     void StartedOver();
+    // The first problem in the data, at `record`, told in one line; again, with the count,
+    // once the index has read the file and found more.
+    void DataProblemFound(long long record, const QString& text);
 
 private:
     void BeginIndexing();
     void Watch();
     void Tell(const QString& text);
+    void TellProblems();
 
     std::unique_ptr<ReplayClock> m_clock;
     SimFileCursor m_cursor;
@@ -72,4 +76,6 @@ private:
     long long m_reportedCount = -1;
     long long m_lastTimeCount = -1;
     double m_lastTime = 0;
+    long long m_toldProblems = 0;
+    bool m_toldAllProblems = false;
 };

@@ -88,6 +88,12 @@ TEST(CommandLine, ReadsTheReplayExportAndPlotOptions) {
     EXPECT_EQ(e.exporting.eye, (std::array<double, 3>{1, 2, 3}));
     EXPECT_EQ(e.exporting.fovy, 30.0);
     EXPECT_EQ(e.replay.dataPath, "x.dat");
+    const CommandLineInfo part = ParseCommandLine(
+        std::vector<std::string>{"--export-png", "frames", "--part", "3/8", "--every", "2"});
+    ASSERT_EQ(part.action, CommandLineInfo::kRun) << part.error;
+    ASSERT_TRUE(part.exporting.part);
+    EXPECT_EQ(part.exporting.part->index, 3);
+    EXPECT_EQ(part.exporting.part->count, 8);
 
     // Without any of them the program is the plain viewer.
     const CommandLineInfo plain = ParseCommandLine(std::vector<std::string>{"doc"});
@@ -110,6 +116,10 @@ TEST(CommandLine, RefusesBadValuesAndCombinations) {
         {"--screenshot-to", "a.png", "--size", "0x10"},
         {"--screenshot-to", "a.png", "--size", "640"},
         {"--export-png", "d", "--range", "5:4"},
+        {"--export-png", "d", "--part", "0/4"},
+        {"--export-png", "d", "--part", "5/4"},
+        {"--export-png", "d", "--part", "1:4"},
+        {"--part", "1/4"},
         {"--export-png", "d", "--every", "2", "--fps", "10"},
         {"--export-png", "d", "--center", "1,2"},
         {"--export-png", "d", "--fovy", "180"},

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <vector>
 
+#include "analysis/Signals.h"
 #include "docks/PlotDock.h"
 #include "docks/ValuesDock.h"
 #include "playback/RecordSeries.h"
@@ -267,7 +268,9 @@ private slots:
         }
         // Names, units and meanings stand beside them.
         QTableWidget* table = dock->Table();
-        QCOMPARE(table->rowCount(), kSimFrameValueCount);
+        // The record's own values, then those derived from it.
+        QCOMPARE(table->rowCount(), kSignalCount);
+        QCOMPARE(table->item(kTip1Gap, CValuesDock::kName)->text(), QStringLiteral("tip1.gap"));
         QCOMPARE(table->item(3, CValuesDock::kName)->text(), QStringLiteral("angle"));
         QCOMPARE(table->item(3, CValuesDock::kUnit)->text(), QStringLiteral("deg"));
         QCOMPARE(table->item(18, CValuesDock::kMeaning)->text(),
@@ -280,7 +283,17 @@ private slots:
         next.value[0] += 1;
         next.value[5] += 1;
         dock->SetRecord(static_cast<long long>(n) + 1, next);
-        QCOMPARE(dock->TextsSet(), before + 2);
+        // The time and the angle, and what the first fingertip's move changes of its derived
+        // values.
+        SignalRow was, now;
+        FillRow(m_sample[n - 1], Derive(nullptr, m_sample[n - 1], nullptr, ContactTolerance()),
+                was);
+        FillRow(next, Derive(nullptr, next, nullptr, ContactTolerance()), now);
+        long long derivedChanged = 0;
+        for (int v = kSimFrameValueCount; v < kSignalCount; ++v)
+            derivedChanged += FormatRecordValue(was.value[v]) != FormatRecordValue(now.value[v]);
+        QVERIFY(derivedChanged >= 2);  // at least the fingertip's centre moved
+        QCOMPARE(dock->TextsSet(), before + 2 + derivedChanged);
     }
 
     void ctrlCCopiesNameValueAndUnit() {
@@ -300,7 +313,7 @@ private slots:
         QTRY_COMPARE(QApplication::clipboard()->text(), expected);
         // Nothing selected: every value.
         table->clearSelection();
-        QCOMPARE(dock->CopyText().count(QLatin1Char('\n')), kSimFrameValueCount);
+        QCOMPARE(dock->CopyText().count(QLatin1Char('\n')), kSignalCount);
     }
 
 private:

@@ -137,20 +137,24 @@ TEST_F(ExportProgram, PngFramesWithoutAnyDisplay) {
 TEST_F(ExportProgram, ExportsOfAdjoiningRangesJoinToTheWhole) {
     const struct {
         QStringList sampling;
+        const char* split;
         QStringList parts;
     } cases[] = {
-        {{"--every", "7"}, {"1:1500", "1501:3000"}},
-        {{"--fps", "30"}, {"1:1234", "1235:2000", "2001:3000"}},
+        {{"--every", "7"}, "--range", {"1:1500", "1501:3000"}},
+        {{"--fps", "30"}, "--range", {"1:1234", "1235:2000", "2001:3000"}},
+        // Equal parts of the records: 750 each, the last part first.
+        {{"--every", "7"}, "--part", {"4/4", "2/4", "1/4", "3/4"}},
+        {{"--fps", "30"}, "--part", {"1/3", "2/3", "3/3"}},
     };
     for (const auto& c : cases) {
-        const QString name = c.sampling.join('_');
+        const QString name = c.sampling.join('_') + c.split;
         const QString whole = At(name + "-whole"), joined = At(name + "-joined");
         const ProgramRun all =
             Export(QStringList{"--export-png", whole, "--size", "80x60"} << c.sampling);
         ASSERT_EQ(all.exitCode, 0) << Text(all);
         for (const QString& range : c.parts) {
             const ProgramRun part =
-                Export(QStringList{"--export-png", joined, "--size", "80x60", "--range", range} +
+                Export(QStringList{"--export-png", joined, "--size", "80x60", c.split, range} +
                        c.sampling);
             ASSERT_EQ(part.exitCode, 0) << Text(part);
         }
@@ -330,6 +334,16 @@ TEST_F(ExportProgram, FailuresSayWhyInOneLineAndLeaveNothing) {
          NoDisplay(),
          1,
          "holds 3000 records"},
+        {"a part without records",
+         {"--export-png", At("x"), "--part", "3/5000"},
+         NoDisplay(),
+         1,
+         "part 3 of 5000 holds no record: the data file holds only 3000"},
+        {"a part of no data file",
+         {"--data", At("missing.dat"), "--export-png", At("x"), "--part", "1/2"},
+         NoDisplay(),
+         1,
+         "cannot open the data file"},
         {"no ffmpeg", {"--export-video", At("x.mp4")}, noFfmpeg, 1, "ffmpeg was not found"},
         {"ffmpeg fails",
          {"--export-video", At("x.nosuchformat"), "--size", "32x32"},
@@ -346,6 +360,21 @@ TEST_F(ExportProgram, FailuresSayWhyInOneLineAndLeaveNothing) {
          NoDisplay(),
          2,
          "--range cannot be used with"},
+        {"range and part",
+         {"--export-png", At("x"), "--range", "1:2", "--part", "1/2"},
+         NoDisplay(),
+         2,
+         "--range and --part cannot be used together"},
+        {"part of one picture",
+         {"--screenshot-to", At("x.png"), "--part", "1/2"},
+         NoDisplay(),
+         2,
+         "--part"},
+        {"part and start",
+         {"--export-png", At("x"), "--part", "1/2", "--start-time", "3"},
+         NoDisplay(),
+         2,
+         "--part cannot be used with"},
         {"bad size",
          {"--export-png", At("x"), "--size", "0x5"},
          NoDisplay(),
