@@ -1,10 +1,12 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
 
+#include "platform/SafeFile.h"
 #include "playback/RecordValues.h"
 
 namespace {
@@ -34,6 +36,12 @@ bool ParseInteger(const std::string& text, long long* out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, *out);
     return ec == std::errc() && ptr == end;
+}
+
+// Digits only, with an optional sign: a whole number, whatever its size.
+bool IsWholeNumber(const std::string& text) {
+    const size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
 }
 
 // "X,Y,Z" with three finite numbers.
@@ -190,8 +198,12 @@ const std::vector<Option>& Options() {
         {"every", 0, "K", Group::kExport, "export every K-th record",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              long long k = 0;
-             if (!ParseInteger(v, &k) || k < 1 || k > 1000000000) return "a whole number from 1";
-             i.exporting.every = static_cast<int>(k);
+             if (!ParseInteger(v, &k) || k < 1)
+                 return IsWholeNumber(v) && v[0] != '-' && v != "0"
+                            ? "a whole number from 1 to " + std::to_string(LLONG_MAX) +
+                                  " (this one is too large)"
+                            : "a whole number from 1";
+             i.exporting.every = k;
              return {};
          }},
         {"fps", 0, "F", Group::kExport, "export F frames per simulated second (value 0's time)",
@@ -291,7 +303,7 @@ const Option* FindShort(char name) {
 CommandLineInfo Error(std::string text) {
     CommandLineInfo info;
     info.action = CommandLineInfo::kError;
-    info.error = std::move(text);
+    info.error = OneLine(text);
     return info;
 }
 
@@ -434,7 +446,7 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
             const Option* option = isLong             ? FindLong(name)
                                    : name.size() == 1 ? FindShort(name[0])
                                                       : nullptr;
-            if (option == nullptr) return Error("unknown option '" + arg + "'");
+            if (option == nullptr) return Error("unknown option '" + PrintableName(arg) + "'");
             std::string value;
             if (option->valueName == nullptr) {
                 if (equals != std::string::npos)
@@ -448,8 +460,8 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
                              option->valueName + ")");
             }
             if (std::string wanted = option->set(info, value); !wanted.empty())
-                return Error("invalid value '" + value + "' for --" + option->longName +
-                             ": expected " + wanted);
+                return Error("invalid value '" + PrintableName(value) + "' for --" +
+                             option->longName + ": expected " + wanted);
             if (option->group == Group::kReplay || option->group == Group::kCompare)
                 info.replay.showBar = true;
             seen.push_back(option);

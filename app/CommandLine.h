@@ -32,7 +32,7 @@ struct ExportOptions {
     int height = 0;
     std::optional<std::array<long long, 2>> range;  // records A to B, both included, 1-based
     std::optional<RunPart> part;                    // part I of K equal parts of the records
-    int every = 0;                                  // every K-th record; 0: not given
+    long long every = 0;                            // every K-th record; 0: not given
     double fps = 0;                                 // frames per simulated second; 0: not given
     std::optional<std::array<double, 3>> center;
     std::optional<std::array<double, 3>> eye;

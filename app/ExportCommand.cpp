@@ -6,10 +6,12 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "app/CommandLine.h"
 #include "export/ExportJob.h"
 #include "export/ExportRun.h"
+#include "platform/SafeFile.h"
 #include "playback/SimFrame.h"
 
 ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
@@ -62,8 +64,15 @@ int RunExportCommand(const CommandLineInfo& info) {
     ExportSettings settings;
     settings.progress = stderr;
     settings.progressOnTerminal = isatty(STDERR_FILENO) != 0;
-    const ExportOutcome outcome = RunExport(ExportJobFromCommandLine(info), settings);
-    std::fprintf(stderr, "tactilo: %s\n", outcome.message.c_str());
+    ExportOutcome outcome;
+    try {
+        outcome = RunExport(ExportJobFromCommandLine(info), settings);
+    } catch (const std::bad_alloc&) {
+        // Where the estimate was not enough: told, never an abort.
+        outcome.status = ExportOutcome::kFailed;
+        outcome.message = "not enough memory for the export; choose a smaller --size";
+    }
+    std::fprintf(stderr, "tactilo: %s\n", OneLine(outcome.message).c_str());
     switch (outcome.status) {
         case ExportOutcome::kDone:
             return 0;

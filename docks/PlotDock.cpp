@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QToolBar>
 #include <QToolButton>
@@ -20,6 +19,7 @@
 #include "playback/SimFrame.h"
 #include "playback/ValuePass.h"
 #include "playback/ValuesCsv.h"
+#include "view/CheckedSaveFile.h"
 
 namespace {
 
@@ -386,16 +386,18 @@ void CPlotDock::SeekAtPixel(double x) {
 
 bool CPlotDock::ExportPicture(const QString& path, QString* error) const {
     const int w = std::max(1, m_plot->width()), h = std::max(1, m_plot->height());
-    QSaveFile file(path);
     auto fail = [&](const QString& why) {
-        if (error) *error = why;
+        if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, why);
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    // The target is checked before anything is drawn: a link, a device or a pipe is refused.
+    CheckedSaveFile file(path);
+    if (const QString problem = file.Open(); !problem.isEmpty()) return fail(problem);
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
     if (QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&bytes);
         svg.setSize(QSize(w, h));
         svg.setViewBox(QRect(0, 0, w, h));
         svg.setTitle(QStringLiteral("Plot"));
@@ -410,11 +412,9 @@ bool CPlotDock::ExportPicture(const QString& path, QString* error) const {
             const CursorInPicture cursor(*this);
             picture = m_plot->toPixmap(w, h);
         }
-        if (!picture.save(&file, "PNG"))
-            return fail(QStringLiteral("cannot write %1 as PNG").arg(path));
+        if (!picture.save(&bytes, "PNG")) return fail(QStringLiteral("cannot encode it as PNG"));
     }
-    if (!file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (const QString problem = file.Commit(bytes.data()); !problem.isEmpty()) return fail(problem);
     return true;
 }
 

@@ -1,7 +1,10 @@
 #include "export/ExportJob.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 
 std::string ExportJobProblem(const ExportJob& job) {
     if (job.target.empty()) return "the export needs a file or folder name";
@@ -27,8 +30,24 @@ std::string ExportJobProblem(const ExportJob& job) {
     const Vec3& e = job.camera.eye;
     const Vec3& c = job.camera.center;
     const double dx = c.x - e.x, dy = c.y - e.y, dz = c.z - e.z;
-    const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (distance == 0) return "--eye and --center must be different points";
+    // Scaled, so points very close together or very far apart do not underflow or overflow.
+    const double largest = std::max({std::abs(dx), std::abs(dy), std::abs(dz)});
+    if (largest == 0) return "--eye and --center must be different points";
+    if (!std::isfinite(largest)) return "--eye and --center are too far apart to aim the camera";
+    const double distance =
+        largest * std::sqrt((dx / largest) * (dx / largest) + (dy / largest) * (dy / largest) +
+                            (dz / largest) * (dz / largest));
+    // The camera is aimed in single precision: the direction must survive it.
+    const float fx = static_cast<float>(dx), fy = static_cast<float>(dy),
+                fz = static_cast<float>(dz);
+    if (!(fx * fx + fy * fy + fz * fz >= std::numeric_limits<float>::min())) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "--eye and --center are only %.3g apart: too close to aim the camera "
+                      "(at least %.1g needed)",
+                      distance, std::sqrt(std::numeric_limits<float>::min()));
+        return text;
+    }
     // Up is +y: looking straight along it leaves the picture without a sideways direction.
     if (std::hypot(dx, dz) <= 1e-9 * distance)
         return "the camera cannot look straight up or down (+y is up): move --eye sideways";

@@ -12,6 +12,8 @@
 #include "export/ExportProgress.h"
 #include "export/RunLabels.h"
 #include "platform/HeadlessGL.h"
+#include "platform/MemoryLimit.h"
+#include "platform/SafeFile.h"
 #include "platform/StopSignals.h"
 #include "playback/RecordIndex.h"
 #include "playback/RunSet.h"
@@ -40,15 +42,28 @@ std::string SignalName(int signal) {
 
 std::string WhatWasWritten(const ExportJob& job, long long written) {
     const std::string frames = std::to_string(written) + (written == 1 ? " frame" : " frames");
+    const std::string target = PrintableName(job.target);
+    if (written == 0) return "nothing written";
     switch (job.kind) {
         case ExportJob::kPngSequence:
-            return frames + " written to " + job.target;
+            return frames + " written to " + target;
         case ExportJob::kVideo:
-            return job.target + " holds " + frames;
+            return target + " holds " + frames;
         case ExportJob::kScreenshot:
-            return "picture written to " + job.target;
+            return "picture written to " + target;
     }
     return frames;
+}
+
+std::string MemoryProblem(const ExportJob& job) {
+    const long long needed = ExportMemoryBytes(job);
+    const long long headroom = MemoryHeadroomBytes();
+    if (headroom < 0 || needed <= headroom) return {};
+    constexpr long long kMiB = 1024 * 1024;
+    return "not enough memory for pictures of " + std::to_string(job.width) + "x" +
+           std::to_string(job.height) + ": they need about " +
+           std::to_string((needed + kMiB - 1) / kMiB) + " MiB, and this process can have " +
+           std::to_string(headroom / kMiB) + " MiB more; choose a smaller --size";
 }
 
 ExportOutcome Stopped(int signal, const std::string& when) {
@@ -179,6 +194,13 @@ bool DrawComparedRuns(RunSet& runs, const ExportJob& job, long long record, cons
 }
 }  // namespace
 
+long long ExportMemoryBytes(const ExportJob& job) {
+    // The picture read back, the offscreen framebuffer's colour and depth (front and back),
+    // and for a PNG its encoding.
+    const long long perPixel = job.kind == ExportJob::kVideo ? 12 : 20;
+    return static_cast<long long>(job.width) * job.height * perPixel;
+}
+
 std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan& plan) {
     switch (job.kind) {
         case ExportJob::kPngSequence:
@@ -213,6 +235,10 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
     }
     std::unique_ptr<RunSet> compared;
     if (job.compare && !(compared = CompareRuns(job, &outcome))) return outcome;
+
+    // What the size asks for is checked before any of it is taken.
+    if (std::string problem = MemoryProblem(job); !problem.empty())
+        return Outcome(ExportOutcome::kFailed, problem);
 
     std::string why;
     const std::unique_ptr<HeadlessGL> gl =
@@ -269,6 +295,7 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
         }
         for (long long k = 0; k < shows && !(k > 0 && StopSignals::Received()); ++k) {
             if (!sink->Write(frame, pixels.data(), &why)) {
+                if (sink->Interrupted()) break;
                 sink->Abandon();
                 progress.Close();
                 ExportOutcome failed = Outcome(ExportOutcome::kFailed, why);
@@ -289,6 +316,12 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
     if (!sink->Finish(&why)) {
         ExportOutcome failed = Outcome(ExportOutcome::kFailed, why);
         failed.planned = plan->frames;
+        // Ended by the stop while it was being finished: the stop is the outcome.
+        if (const int signal = StopSignals::Received()) {
+            failed.status = ExportOutcome::kStopped;
+            failed.stopSignal = signal;
+            failed.message = "stopped by " + SignalName(signal) + ", nothing written: " + why;
+        }
         return failed;
     }
     if (const int signal = StopSignals::Received(); signal != 0 && outcome.written < plan->frames) {

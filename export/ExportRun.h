@@ -34,6 +34,9 @@ struct ExportSettings {
     std::function<std::unique_ptr<FrameSink>(const ExportJob&, const ExportPlan&)> makeSink;
 };
 
+// About how much memory an export at the job's size takes.
+long long ExportMemoryBytes(const ExportJob& job);
+
 // The sink for the job's kind: PNG files, a video or one picture.
 std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan& plan);
 

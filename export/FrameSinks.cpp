@@ -1,5 +1,6 @@
 #include "export/FrameSinks.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -8,26 +9,56 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "export/VideoEncoding.h"
-#include "view/CheckedSaveFile.h"
 
 namespace {
-QString Path(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+// The last `count` lines of text that say something, joined by " | ".
+std::string LastLines(const std::string& text, int count) {
+    std::vector<std::string> lines;
+    std::size_t end = text.size();
+    while (end > 0 && static_cast<int>(lines.size()) < count) {
+        const std::size_t start = text.find_last_of("\r\n", end - 1);
+        const std::size_t from = start == std::string::npos ? 0 : start + 1;
+        std::string line = text.substr(from, end - from);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (line.size() > 300) line = line.substr(0, 300) + "...";
+        if (!line.empty()) lines.insert(lines.begin(), line);
+        if (start == std::string::npos) break;
+        end = start;
+    }
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : " | ") + line;
+    return joined;
 }
 
-std::string LastLine(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    const size_t newline = text.find_last_of('\n');
-    return newline == std::string::npos ? text : text.substr(newline + 1);
+// How ffmpeg reaches the temporary: through the folder's descriptor, handed over as its
+// descriptor 3, so no path is looked up again.
+std::string OutputUrl(const SafeFile& file) {
+    return "/proc/self/fd/3/" + file.TemporaryName();
+}
+
+bool EnoughFreeSpace(int fd, const std::string& path, std::string* why) {
+    const long long free = FreeBytesAt(fd);
+    if (free < 0 || free >= kLeastFreeBytes) return true;
+    *why = "cannot write \"" + PrintableName(path) + "\": only " + std::to_string(free / 1024) +
+           " KiB free on its disk";
+    return false;
 }
 }  // namespace
 
 bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
+                  std::string* why) {
+    SafeFile file;
+    return file.Open(path, why) && WritePngInto(file, pixels, width, height, why);
+}
+
+bool WritePngInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
                   std::string* why) {
     const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
                        static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
@@ -35,15 +66,14 @@ bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int widt
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, "png");
     if (!writer.write(image)) {
-        *why = "cannot encode " + path + ": " + writer.errorString().toStdString();
+        *why = "cannot encode \"" + PrintableName(file.Target()) +
+               "\": " + writer.errorString().toStdString();
+        file.Abandon();
         return false;
     }
-    CheckedSaveFile file(Path(path));
-    QString problem = file.Open();
-    if (problem.isEmpty()) problem = file.Commit(encoded.buffer());
-    if (problem.isEmpty()) return true;
-    *why = "cannot write " + path + ": " + problem.toStdString();
-    return false;
+    const QByteArray& bytes = encoded.buffer();
+    return file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()), why) &&
+           file.Commit(why);
 }
 
 PngSequenceSink::PngSequenceSink(std::string folder, int digits)
@@ -52,37 +82,28 @@ PngSequenceSink::PngSequenceSink(std::string folder, int digits)
 std::string PngSequenceSink::FileName(long long frame) const {
     char name[64];
     std::snprintf(name, sizeof name, "frame-%0*lld.png", m_digits, frame);
-    return (std::filesystem::path(m_folder) / name).string();
+    return name;
 }
 
 bool PngSequenceSink::Begin(int width, int height, std::string* why) {
     m_width = width;
     m_height = height;
-    std::error_code ec;
-    if (std::filesystem::exists(m_folder, ec) && !std::filesystem::is_directory(m_folder, ec)) {
-        *why = m_folder + " is not a folder";
-        return false;
-    }
-    std::filesystem::create_directories(m_folder, ec);
-    if (ec && !std::filesystem::is_directory(m_folder)) {
-        *why = "cannot make the folder " + m_folder + ": " + ec.message();
-        return false;
-    }
-    if (!std::filesystem::is_directory(m_folder, ec)) {
-        *why = m_folder + " is not a folder";
-        return false;
-    }
-    return true;
+    if (!m_opened.Open(m_folder, true, why)) return false;
+    return EnoughFreeSpace(m_opened.Descriptor(), m_folder, why);
 }
 
 bool PngSequenceSink::Write(long long frame, const std::uint32_t* pixels, std::string* why) {
-    return WritePngFile(FileName(frame), pixels, m_width, m_height, why);
+    SafeFile file;
+    return file.OpenIn(m_opened, FileName(frame), why) &&
+           WritePngInto(file, pixels, m_width, m_height, why);
 }
 
-bool PngPictureSink::Begin(int width, int height, std::string*) {
+bool PngPictureSink::Begin(int width, int height, std::string* why) {
     m_width = width;
     m_height = height;
-    return true;
+    // The target is checked before anything is drawn.
+    SafeFile file;
+    return file.Open(m_path, why) && EnoughFreeSpace(file.FolderDescriptor(), m_path, why);
 }
 
 bool PngPictureSink::Write(long long, const std::uint32_t* pixels, std::string* why) {
@@ -93,22 +114,36 @@ VideoSink::VideoSink(std::string path, double frameRate, std::string program)
     : m_path(std::move(path)), m_frameRate(frameRate), m_program(std::move(program)) {}
 
 VideoSink::~VideoSink() {
-    if (m_encoder) Abandon();
+    Abandon();
 }
 
-std::string VideoSink::FailureText(const std::string& what) {
-    const std::string said = m_encoder ? LastLine(m_encoder->Output()) : std::string();
-    return what + (said.empty() ? std::string() : ": " + said);
+std::string VideoSink::FailureText(const std::string& what) const {
+    std::string said = m_encoder ? m_encoder->Output() : std::string();
+    // ffmpeg names the file by the way it reached it: the user knows it by the target's name.
+    const std::string reached = OutputUrl(m_file);
+    for (const std::string& name : {"file:" + reached, reached, m_file.TemporaryName()})
+        for (std::size_t at; !name.empty() && (at = said.find(name)) != std::string::npos;)
+            said.replace(at, name.size(), m_path);
+    const std::string last = LastLines(said, 3);
+    return PrintableName(what + " writing \"" + m_path + "\"" + (last.empty() ? "" : ": " + last));
 }
 
 bool VideoSink::Begin(int width, int height, std::string* why) {
     m_frameBytes = static_cast<std::size_t>(width) * height * sizeof(std::uint32_t);
-    m_partial = PartialVideoPath(m_path, getpid());
+    m_written = 0;
+    m_interrupted = false;
+    if (!m_file.Open(m_path, why)) return false;
+    if (!EnoughFreeSpace(m_file.Descriptor(), m_path, why)) {
+        m_file.Abandon();
+        return false;
+    }
     m_encoder = std::make_unique<PipedProcess>();
+    m_encoder->SetLeash(m_leash);
     std::string reason;
-    if (!m_encoder->Start(m_program, FfmpegArguments(m_partial, width, height, m_frameRate),
-                          &reason)) {
+    if (!m_encoder->Start(m_program, FfmpegArguments(OutputUrl(m_file), width, height, m_frameRate),
+                          &reason, {m_file.FolderDescriptor()})) {
         m_encoder.reset();
+        m_file.Abandon();
         *why = "cannot make the video: " + reason +
                (m_program == "ffmpeg" ? " (install it, e.g. the Debian package ffmpeg)" : "");
         return false;
@@ -122,7 +157,15 @@ bool VideoSink::Write(long long, const std::uint32_t* pixels, std::string* why) 
         return false;
     }
     std::string reason;
-    if (m_encoder->Write(pixels, m_frameBytes, &reason)) return true;
+    if (m_encoder->Write(pixels, m_frameBytes, &reason)) {
+        ++m_written;
+        return true;
+    }
+    if (m_encoder->Stopped()) {
+        m_interrupted = true;
+        *why = "stopped";
+        return false;
+    }
     // It stopped reading: it failed, and what it said tells why.
     const int status = m_encoder->Finish();
     *why = FailureText(m_program + " failed (" + reason + ", exit status " +
@@ -131,27 +174,69 @@ bool VideoSink::Write(long long, const std::uint32_t* pixels, std::string* why) 
     return false;
 }
 
+long long VideoSink::FramesReadBack(std::string* why) const {
+    const std::string probe = m_program.size() >= 6 && m_program.ends_with("ffmpeg")
+                                  ? m_program.substr(0, m_program.size() - 6) + "ffprobe"
+                                  : std::string("ffprobe");
+    PipedProcess reader;
+    reader.SetLeash(m_leash);
+    std::string reason;
+    // clang-format off
+    const std::vector<std::string> args = {
+        "-v", "error", "-count_packets", "-select_streams", "v:0",
+        "-show_entries", "stream=nb_read_packets", "-of", "default=noprint_wrappers=1:nokey=1",
+        "file:" + OutputUrl(m_file)};
+    // clang-format on
+    if (!reader.Start(probe, args, &reason, {m_file.FolderDescriptor()})) return -2;
+    const int status = reader.Finish();
+    const std::string said = LastLines(reader.Output(), 1);
+    long long frames = -1;
+    if (status == 0 && !said.empty() &&
+        std::from_chars(said.data(), said.data() + said.size(), frames).ec == std::errc())
+        return frames;
+    *why = said.empty() ? "ffprobe cannot read it back" : "ffprobe cannot read it back: " + said;
+    return -1;
+}
+
 bool VideoSink::Finish(std::string* why) {
-    const int status = m_encoder->Finish();
+    if (!m_encoder) return m_written > 0;
+    if (m_written == 0) {
+        // Nothing to show: an existing video stays, and no empty one is made.
+        Abandon();
+        return true;
+    }
+    const int fd = m_file.Descriptor();
+    const int status = m_encoder->Finish([fd] {
+        struct stat st;
+        return fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1LL;
+    });
+    if (!m_encoder->Killed().empty()) {
+        *why = FailureText(m_program + " was ended (" + m_encoder->Killed() + ")");
+        Abandon();
+        return false;
+    }
     if (status != 0) {
         *why = FailureText(m_program + " failed with exit status " + std::to_string(status));
         Abandon();
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(m_partial, m_path, ec);
-    if (ec) {
-        *why = "cannot put the video in place as " + m_path + ": " + ec.message();
+    std::string reason;
+    const long long frames = FramesReadBack(&reason);
+    if (frames == -1 || (frames >= 0 && frames != m_written)) {
+        *why = FailureText(m_program + " failed: " +
+                           (frames < 0 ? reason
+                                       : "the file holds " + std::to_string(frames) + " of " +
+                                             std::to_string(m_written) + " frames"));
         Abandon();
         return false;
     }
     m_encoder.reset();
+    if (!m_file.Commit(why)) return false;
     return true;
 }
 
 void VideoSink::Abandon() {
-    if (m_encoder) m_encoder->Finish();
+    if (m_encoder) m_encoder->Kill();
     m_encoder.reset();
-    std::error_code ec;
-    if (!m_partial.empty()) std::filesystem::remove(m_partial, ec);
+    m_file.Abandon();
 }

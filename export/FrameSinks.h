@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/PipedProcess.h"
+#include "platform/SafeFile.h"
 
 // Where an export's pictures go. Each picture is width × height pixels 0xffRRGGBB, top row
 // first, as HeadlessGL reads them.
@@ -20,7 +21,13 @@ public:
     virtual bool Finish(std::string* why) = 0;
     // After a failure: nothing half-written is left.
     virtual void Abandon() {}
+    // A Write that failed because a stop signal came while it waited: the frame is not
+    // written, and the export stops as for the signal.
+    virtual bool Interrupted() const { return false; }
 };
+
+// Less free space than this where a file is to be written is told before the first frame.
+inline constexpr long long kLeastFreeBytes = 64 * 1024;
 
 // One PNG per frame in a folder (made when missing), frame-000001.png and on, each written
 // under a temporary name and renamed when complete.
@@ -30,10 +37,12 @@ public:
     bool Begin(int width, int height, std::string* why) override;
     bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
     bool Finish(std::string*) override { return true; }
+    // The name of frame's file in the folder.
     std::string FileName(long long frame) const;
 
 private:
     std::string m_folder;
+    SafeFolder m_opened;
     int m_digits;
     int m_width = 0, m_height = 0;
 };
@@ -52,7 +61,9 @@ private:
 };
 
 // A video encoded by the ffmpeg program from raw frames on its input, written to a temporary
-// file beside the target and renamed over it once ffmpeg has finished it.
+// file beside the target (made by the safe writer; ffmpeg reaches it through the folder's
+// descriptor) and renamed over it only once proved whole: ffmpeg ended well and said no error,
+// and ffprobe reads back as many frames as were written. A video of no frame replaces nothing.
 class VideoSink : public FrameSink {
 public:
     VideoSink(std::string path, double frameRate, std::string program = "ffmpeg");
@@ -61,18 +72,29 @@ public:
     bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
     bool Finish(std::string* why) override;
     void Abandon() override;
+    bool Interrupted() const override { return m_interrupted; }
+    void SetLeash(const PipedProcess::Leash& leash) { m_leash = leash; }
 
 private:
-    std::string FailureText(const std::string& what);
+    // One line: what went wrong with the user's file, and the last of what ffmpeg said.
+    std::string FailureText(const std::string& what) const;
+    // The frames ffprobe reads back from the temporary, or -1 with the reason.
+    long long FramesReadBack(std::string* why) const;
 
     std::string m_path;
-    std::string m_partial;
     double m_frameRate;
     std::string m_program;
     std::size_t m_frameBytes = 0;
+    long long m_written = 0;
+    bool m_interrupted = false;
+    PipedProcess::Leash m_leash;
+    SafeFile m_file;
     std::unique_ptr<PipedProcess> m_encoder;
 };
 
 // Writes a PNG of width × height pixels under a temporary name beside path, then renames it.
 bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
+                  std::string* why);
+// The same into a file already opened (its target checked).
+bool WritePngInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
                   std::string* why);

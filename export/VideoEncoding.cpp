@@ -29,7 +29,8 @@ std::vector<std::string> FfmpegArguments(const std::string& output, int width, i
                                          double frameRate) {
     // clang-format off
     std::vector<std::string> args = {
-        "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+        // -xerror: an error while writing (a full disk) ends it with a failure, not 0.
+        "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-xerror",
         "-f", "rawvideo", "-pixel_format", kNativePixels,
         "-video_size", std::to_string(width) + "x" + std::to_string(height),
         "-framerate", FrameRateText(frameRate), "-i", "pipe:0"};
@@ -45,11 +46,4 @@ std::vector<std::string> FfmpegArguments(const std::string& output, int width, i
     // As a file: URL, so no name is taken for an option or another protocol.
     args.push_back("file:" + std::filesystem::absolute(output).string());
     return args;
-}
-
-std::string PartialVideoPath(const std::string& target, long long processId) {
-    const std::filesystem::path path(target);
-    const std::string name = "." + path.stem().string() + ".partial-" + std::to_string(processId) +
-                             path.extension().string();
-    return (path.parent_path() / name).string();
 }

@@ -14,7 +14,3 @@ std::vector<std::string> FfmpegArguments(const std::string& output, int width, i
 
 // ffmpeg reads a frame rate as a decimal; six significant digits, in the C locale.
 std::string FrameRateText(double frameRate);
-
-// The temporary file a video is encoded into: beside the target, hidden, with the target's
-// extension (which tells ffmpeg the format) and the process id (exports side by side differ).
-std::string PartialVideoPath(const std::string& target, long long processId);

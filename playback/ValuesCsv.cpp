@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "platform/SafeFile.h"
 #include "playback/FileType.h"
 #include "playback/RecordSignals.h"
 #include "playback/RecordValues.h"
@@ -45,29 +47,27 @@ bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
     FileType type = FileType::kMissing;
     File in(OpenRegularFileForReading(dataPath.c_str(), &readError, &type));
     if (!in) return fail(Reason("cannot read", dataPath, readError, type));
-    const std::string partPath = csvPath + ".part";
-    File out(std::fopen(partPath.c_str(), "w"));
-    if (!out) return fail(Reason("cannot write", partPath, errno));
-    auto abandon = [&](std::string why) {
-        out.reset();
-        std::remove(partPath.c_str());
-        return fail(std::move(why));
+    // Through the safe writer: a link, a device or a pipe at the name is refused before
+    // anything is opened, and the file appears whole or not at all.
+    SafeFile out;
+    if (!out.Open(csvPath, error)) return false;
+    std::string buffer;
+    auto flush = [&] {
+        const bool ok = out.Write(buffer.data(), buffer.size(), error);
+        buffer.clear();
+        return ok;
     };
 
     const std::vector<int> columns = CsvColumns(chosen);
-    std::string line;
     for (size_t c = 0; c < columns.size(); ++c)
-        line += std::string(c ? "," : "") + RecordValue(columns[c]).name;
-    line += '\n';
-    std::fputs(line.c_str(), out.get());
+        buffer += std::string(c ? "," : "") + RecordValue(columns[c]).name;
+    buffer += '\n';
     auto writeRow = [&](const float* value) {
-        line.clear();
         for (size_t c = 0; c < columns.size(); ++c) {
-            if (c) line += ',';
-            line += FormatRecordValue(value[columns[c]]);
+            if (c) buffer += ',';
+            buffer += FormatRecordValue(value[columns[c]]);
         }
-        line += '\n';
-        std::fputs(line.c_str(), out.get());
+        buffer += '\n';
     };
     SimFrame frame = {};
     SignalRow row;
@@ -75,7 +75,7 @@ bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
     if (deriver) deriver->Restart();
     long long records = 0;
     while (ReadSimRecord(in.get(), frame) > 0) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return abandon("cancelled");
+        if (cancel && cancel->load(std::memory_order_relaxed)) return fail("cancelled");
         if (!derived) {
             writeRow(frame.value);
         } else if (!deriver) {
@@ -85,21 +85,12 @@ bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
             writeRow(row.value);  // the record before, settled now
         }
         ++records;
+        if (buffer.size() >= 65536 && !flush()) return false;
         if (recordsWritten && records % 4096 == 0) recordsWritten->store(records);
     }
     if (derived && deriver && deriver->Last(row)) writeRow(row.value);
     if (recordsWritten) recordsWritten->store(records);
-    if (std::ferror(in.get())) return abandon(Reason("cannot read", dataPath, EIO));
-    if (std::fflush(out.get()) != 0 || std::ferror(out.get()))
-        return abandon(Reason("cannot write", partPath, errno));
-    if (std::fclose(out.release()) != 0) {
-        std::remove(partPath.c_str());
-        return fail(Reason("cannot write", partPath, errno));
-    }
-    if (std::rename(partPath.c_str(), csvPath.c_str()) != 0) {
-        const int why = errno;
-        std::remove(partPath.c_str());
-        return fail(Reason("cannot write", csvPath, why));
-    }
+    if (std::ferror(in.get())) return fail(Reason("cannot read", dataPath, EIO));
+    if (!flush() || !out.Commit(error)) return false;
     return true;
 }

@@ -1,22 +1,19 @@
 #include "view/CheckedSaveFile.h"
 
+#include <QFile>
+
 QString CheckedSaveFile::Open() {
-    // Unbuffered, and written until all is out or a write fails, so that a short write (the
-    // disk filled up inside it) is followed by the one that says why.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return m_file.errorString();
+    // The name's own bytes: a name that is no valid text still names this file.
+    std::string why;
+    if (!m_file.Open(QFile::encodeName(m_path).toStdString(), &why))
+        return QString::fromStdString(m_file.Reason());
     return {};
 }
 
 QString CheckedSaveFile::Commit(const QByteArray& bytes) {
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = m_file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const QString why = m_file.errorString();
-            m_file.cancelWriting();
-            return why;
-        }
-        done += n;
-    }
-    if (!m_file.commit()) return m_file.errorString();
+    std::string why;
+    if (!m_file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()), &why) ||
+        !m_file.Commit(&why))
+        return QString::fromStdString(m_file.Reason());
     return {};
 }

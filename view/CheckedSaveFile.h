@@ -1,22 +1,24 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
-// A file written beside its target and renamed over it once complete: a failure leaves the
-// target as it was (no partial file), and the rename cannot block on whatever the path has
-// become meanwhile. Every write and the close are checked, so a full disk is told.
+#include "platform/SafeFile.h"
+
+// A file written beside its target and renamed over it once complete, through the program's
+// one safe writer: a failure leaves the target as it was (no partial file), a link, a device
+// or a pipe at the target is refused, and every write is checked, so a full disk is told.
 class CheckedSaveFile {
 public:
-    explicit CheckedSaveFile(const QString& path) : m_file(path) {}
+    explicit CheckedSaveFile(const QString& path) : m_path(path) {}
     // Empty when the file can be written (checked before the content is made); otherwise the
     // system's reason.
     QString Open();
-    // Puts bytes there in full and closes it; empty on success, otherwise the system's reason.
-    // Dropped without it, nothing is left.
+    // Puts bytes there in full and puts the file in place; empty on success, otherwise the
+    // system's reason. Dropped without it, nothing is left.
     QString Commit(const QByteArray& bytes);
 
 private:
-    QSaveFile m_file;
+    QString m_path;
+    SafeFile m_file;
 };

@@ -276,8 +276,7 @@ TEST(VideoEncoding, ArgumentsForTheContainer) {
     EXPECT_FALSE(has(webm, "libx264"));
     EXPECT_FALSE(has(webm, "-vf"));
     EXPECT_EQ(webm.back(), "file:/tmp/-c.webm");
-    EXPECT_EQ(PartialVideoPath("/data/talk.mp4", 42), "/data/.talk.partial-42.mp4");
-    EXPECT_EQ(PartialVideoPath("talk.mkv", 7), ".talk.partial-7.mkv");
+    EXPECT_TRUE(has(webm, "-xerror"));
 }
 
 TEST(ExportJob, WhatAJobMayNotAsk) {
