@@ -13,6 +13,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
+#include "app/CompareWindow.h"
 #include "app/FilePrompts.h"
 #include "app/FrameSize.h"
 #include "app/MainFrame.h"
@@ -78,6 +79,7 @@ bool CPinzetApp::InitInstance() {
         const auto series = PlotSeriesFor(info.plot);
         StartReplay(m_pMainFrame, info.replay, FillFromIndex(series));
         StartPlotDocks(m_pMainFrame, info.plot, series);
+        StartCompare(m_pMainFrame, info);
     }
 
     m_pMainFrame->show();

@@ -40,19 +40,23 @@ int main(int argc, char** argv) {
 
     PrepareDisplayEnvironment();
     EnsureHomeEnvironment();
-    // Qt would take --name and --sync (and the value after them) for its own; they were read.
+    // Qt would take --name and --sync (and the value after them) for its own: they are kept
+    // from it and put back in their places among what it leaves.
+    const std::vector<char*> given(argv, argv + argc);
     std::vector<char*> forQt;
-    for (int n = 0; n < argc; ++n) {
-        const std::string arg = argv[n];
+    std::vector<bool> own(given.size(), false);
+    for (std::size_t n = 0; n < given.size(); ++n) {
+        const std::string arg = given[n];
         if (n > 0 && arg == "--") {
-            forQt.insert(forQt.end(), argv + n, argv + argc);
+            forQt.insert(forQt.end(), given.begin() + static_cast<long>(n), given.end());
             break;
         }
         if (n > 0 && arg.rfind("--", 0) == 0 && IsOwnOptionQtTakes(arg.substr(2))) {
-            if (arg.find('=') == std::string::npos) ++n;
+            own[n] = true;
+            if (arg.find('=') == std::string::npos && n + 1 < given.size()) own[++n] = true;
             continue;
         }
-        forQt.push_back(argv[n]);
+        forQt.push_back(given[n]);
     }
     argc = static_cast<int>(forQt.size());
     forQt.push_back(nullptr);
@@ -61,11 +65,18 @@ int main(int argc, char** argv) {
     CPinzetApp app(argc, argv);
     EndPlatformStart();
     // Qt has taken its own options out of argv by now: what is left is a file, or a mistake,
-    // in its own bytes (a file name need not be valid text).
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    CommandLineInfo info = ParseCommandLine(args);
-    // Qt takes --name for a window-class name as well: the recordings' names were read before.
-    info.compare = early.compare;
+    // in its own bytes (a file name need not be valid text). Qt only takes arguments out, so
+    // what is left keeps its order and its pointers.
+    std::vector<std::string> args;
+    for (std::size_t n = 1, left = 1; n < given.size(); ++n) {
+        if (own[n]) {
+            args.emplace_back(given[n]);
+        } else if (left < static_cast<std::size_t>(argc) && argv[left] == given[n]) {
+            args.emplace_back(given[n]);
+            ++left;
+        }
+    }
+    const CommandLineInfo info = ParseCommandLine(args);
     if (info.action == CommandLineInfo::kError) {
         std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", info.error.c_str());
         return 2;

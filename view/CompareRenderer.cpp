@@ -100,4 +100,6 @@ void DrawRunsPicture(const std::vector<const SimFrame*>& records, RunsLayout lay
                            height);
     }
     glDisable(GL_SCISSOR_TEST);
+    // The whole surface again, as a single picture leaves it.
+    glViewport(0, 0, width, height);
 }

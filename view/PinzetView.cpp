@@ -10,6 +10,7 @@
 
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
+#include "playback/RunSet.h"
 #include "playback/SimFrame.h"
 #include "view/FrameRenderer.h"
 #include "view/GLState.h"

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/SurfaceClient.h"
 #include "view/CommandTarget.h"
@@ -19,6 +20,10 @@ struct CameraPose;
 class ReplayClock;
 class ReplaySession;
 struct ReplayStart;
+class QLabel;
+class Run;
+class RunSet;
+enum class RunsLayout;
 
 // The single OpenGL view: the surface, the playback frame, the camera and its navigation.
 // Its members keep the system's names and are open to the tests that drive it.
@@ -100,6 +105,19 @@ public:
     // Play or pause; playing from the end of the records starts at the first.
     void TogglePlayback();
 
+    // Other recordings shown with the replay's, in step with it by the set's cursor: the set's
+    // first run is the replay's own recording. None: the replay alone.
+    void SetComparedRuns(std::unique_ptr<RunSet> runs, RunsLayout layout);
+    RunSet* ComparedRuns() const { return m_pRuns.get(); }
+    // Adds a run to the set; false when the set is full or there is none.
+    bool AddComparedRun(std::unique_ptr<Run> run);
+    RunsLayout Layout() const { return m_layout; }
+    void SetLayout(RunsLayout layout);
+    // The record each run showed in the last picture (the replay's first), from 1.
+    const std::vector<long long>& ShownRecords() const { return m_shownRecords; }
+    // The labels naming the runs in the picture, one a run.
+    const std::vector<QLabel*>& RunLabels() const { return m_runLabels; }
+
     // Command routing
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
@@ -155,6 +173,8 @@ signals:
     void RecordCountChanged(long long count);
     // Something the replay tells in the status bar.
     void ReplayMessage(const QString& text);
+    // A run was added to the compared runs, or the layout changed.
+    void ComparedRunsChanged();
     // Playback stopped at the end, or at --until, and the program is to end.
     void ReplayFinished();
 
@@ -166,6 +186,11 @@ private:
     // The frame routine's read: the next record, or what the replay picks.
     void AdvanceRecord();
     void NotifyRecordChanged();
+    // The picture of what is shown now, the compared runs' records included, at width × height
+    // of the current surface.
+    void DrawCurrentPicture(int width, int height);
+    // The runs' names in their corners of the picture, kept to what the runs show.
+    void UpdateRunLabels();
 
     // The view's message map, one share per concern.
     static std::span<const CommandEntry<CPinzetView>> PlaybackCommands();
@@ -183,4 +208,8 @@ private:
     int m_appliedHeight = 0;
     ReplaySession* m_pReplay = nullptr;
     bool m_bInRecordChange = false;
+    std::unique_ptr<RunSet> m_pRuns;
+    RunsLayout m_layout{};
+    std::vector<long long> m_shownRecords;
+    std::vector<QLabel*> m_runLabels;
 };

@@ -63,7 +63,8 @@ void CPinzetView::RenderFrame() {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[3] > 0) m_dAspect = static_cast<double>(viewport[2]) / viewport[3];
-    DrawFramePicture(g_simFrame, Camera(), viewport[2], viewport[3]);
+    DrawCurrentPicture(viewport[2], viewport[3]);
+    if (ComparedRuns() != nullptr) UpdateRunLabels();
 
     if (m_bFirstFrame)
         OnInformationDialog();

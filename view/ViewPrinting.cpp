@@ -148,7 +148,7 @@ QImage CPinzetView::CurrentPicture(int width, int height) {
             glPushMatrix();
             glMatrixMode(GL_MODELVIEW);
             glPushMatrix();
-            DrawFramePicture(g_simFrame, Camera(), width, height);
+            DrawCurrentPicture(width, height);
             picture = target.Read();
             glMatrixMode(GL_MODELVIEW);
             glPopMatrix();

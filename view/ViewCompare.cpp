@@ -1,0 +1,107 @@
+// The view's side of comparing recordings: the other runs in step with the replay, drawn side
+// by side or over it, and their names in the picture.
+#include <QLabel>
+
+#include "panels/EnergyDlg.h"
+#include "playback/RunSet.h"
+#include "playback/SimFrame.h"
+#include "view/CompareRenderer.h"
+#include "view/PinzetView.h"
+
+namespace {
+constexpr int kLabelMargin = 4;
+
+QString ColourName(const OverlayColour& c) {
+    return QColor::fromRgbF(c.r, c.g, c.b).name();
+}
+}  // namespace
+
+void CPinzetView::SetComparedRuns(std::unique_ptr<RunSet> runs, RunsLayout layout) {
+    m_pRuns = std::move(runs);
+    m_layout = layout;
+    m_shownRecords.clear();
+    Invalidate();
+    emit ComparedRunsChanged();
+}
+
+bool CPinzetView::AddComparedRun(std::unique_ptr<Run> run) {
+    if (!m_pRuns || !m_pRuns->Add(std::move(run))) return false;
+    m_pRuns->MakeNamesDistinct();
+    Invalidate();
+    emit ComparedRunsChanged();
+    return true;
+}
+
+void CPinzetView::SetLayout(RunsLayout layout) {
+    if (layout == m_layout) return;
+    m_layout = layout;
+    Invalidate();
+    emit ComparedRunsChanged();
+}
+
+void CPinzetView::DrawCurrentPicture(int width, int height) {
+    if (!m_pRuns || m_pRuns->Size() < 2) {
+        DrawFramePicture(g_simFrame, Camera(), width, height);
+        return;
+    }
+    // The replay's record is where the cursor stands.
+    m_pRuns->ShowRecordOf(0, std::max(1LL, CurrentRecord()));
+    std::vector<SimFrame> others(m_pRuns->Size());
+    std::vector<const SimFrame*> records{&g_simFrame};
+    m_shownRecords.assign(1, CurrentRecord());
+    for (std::size_t i = 1; i < m_pRuns->Size(); ++i) {
+        const long long k = m_pRuns->Shown(i).record;
+        // A run whose file went away meanwhile shows nothing new: its zero record.
+        others[i] = m_pRuns->At(i).Record(k).value_or(SimFrame{});
+        records.push_back(&others[i]);
+        m_shownRecords.push_back(k);
+    }
+    DrawRunsPicture(records, m_layout, Camera(), width, height);
+}
+
+void CPinzetView::UpdateRunLabels() {
+    // Labels are placed in the widget's own units; the panes split its width as the picture's.
+    const int width = this->width();
+    const std::size_t n = m_pRuns && m_pRuns->Size() > 1 ? m_pRuns->Size() : 0;
+    while (m_runLabels.size() < n) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("runLabel%1").arg(m_runLabels.size() + 1));
+        // Above the GL window, as the Information panel is.
+        label->setAttribute(Qt::WA_NativeWindow);
+        label->setAutoFillBackground(true);
+        label->setTextFormat(Qt::RichText);
+        label->setMargin(2);
+        label->show();
+        label->raise();
+        if (m_pInfoDlg != nullptr) m_pInfoDlg->raise();
+        m_runLabels.push_back(label);
+    }
+    const bool overlay = m_layout == RunsLayout::kOverlay;
+    int y = kLabelMargin;
+    for (std::size_t i = 0; i < m_runLabels.size(); ++i) {
+        QLabel* label = m_runLabels[i];
+        if (i >= n) {
+            label->hide();
+            continue;
+        }
+        const RunShown shown = m_pRuns->Shown(i);
+        QString text = QString::fromStdString(m_pRuns->At(i).Name()).toHtmlEscaped();
+        if (shown.ended) text += QStringLiteral(" (ended)");
+        if (shown.waiting) text += QStringLiteral(" (waiting)");
+        if (overlay)
+            text = QStringLiteral("<span style=\"color:%1\">■</span> ")
+                       .arg(ColourName(OverlayColourOf(static_cast<int>(i)))) +
+                   text;
+        if (label->text() != text) {
+            label->setText(text);
+            label->adjustSize();
+        }
+        const int x =
+            overlay ? kLabelMargin
+                    : PaneOf(static_cast<int>(i), static_cast<int>(n), width).x + kLabelMargin;
+        const QPoint at(x, overlay ? y : kLabelMargin);
+        if (label->pos() != at) label->move(at);
+        if (label->isHidden()) label->show();
+        y += label->height() + 2;
+    }
+}
