@@ -1,6 +1,6 @@
-// The record index on a generated file, against the plain sequential reader in this one run:
-// the memory it holds, how fast it builds next to reading the file raw, and how long a seek to
-// a random record takes.
+// The record index on a generated file, against the plain sequential reader and a getline +
+// strtod parse of the same file in this one run: the memory it holds, how fast it builds next
+// to both, and how long a seek to a random record takes.
 //
 //   tactilo_record_index_bench [--records N] [--seeks N] [--reps N] [--seed N]
 // The file (about 125 bytes a record) is written to a temporary directory and removed after.
@@ -116,6 +116,33 @@ struct Spread {
     double median, p90, max;
 };
 
+// The simplest parse a program of its own would do: one getline a line, 21 strtod on it.
+// Returns the records parsed; `last` gets the last one.
+long long ParseWithGetline(const std::string& path, SimFrame& last) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return 0;
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    long long records = 0;
+    while (::getline(&line, &capacity, f) > 0) {
+        const char* p = line;
+        char* end = nullptr;
+        SimFrame values = last;
+        int k = 0;
+        for (; k < kSimFrameValueCount; ++k, p = end) {
+            const double v = std::strtod(p, &end);
+            if (end == p) break;
+            values.value[k] = static_cast<float>(v);
+        }
+        if (k == 0) continue;
+        last = values;
+        ++records;
+    }
+    std::free(line);
+    std::fclose(f);
+    return records;
+}
+
 Spread SpreadOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return {v[v.size() / 2], v[v.size() * 9 / 10], v.back()};
@@ -146,8 +173,9 @@ int main(int argc, char** argv) {
     // The plain reader, as playback reads: one ReadSimFrame a record on g_pSimFile; then the
     // index built in steps, as a caller between frames would.
     SetSimFilePath(path);
-    double raw = 1e300, build = 1e300;
-    SimFrame last = {};
+    double raw = 1e300, build = 1e300, getline = 1e300;
+    SimFrame last = {}, parsed = {};
+    long long parsedRecords = 0;
     std::unique_ptr<RecordIndex> index;
     for (int rep = 0; rep < o.reps; ++rep) {
         CloseSimFile();
@@ -162,15 +190,22 @@ int main(int argc, char** argv) {
         while (index->BuildSome(4096) > 0) {
         }
         build = std::min(build, Seconds(start));
+
+        parsed = {};
+        start = std::chrono::steady_clock::now();
+        parsedRecords = ParseWithGetline(path, parsed);
+        getline = std::min(getline, Seconds(start));
     }
     const double rawRate = static_cast<double>(o.records) / raw;
     const double buildRate = static_cast<double>(o.records) / build;
+    const double getlineRate = static_cast<double>(o.records) / getline;
     std::printf("raw reading:   %.0f records/s (%.2f s)\n", rawRate, raw);
-    std::printf("index build:   %.0f records/s (%.2f s), %.3f of raw reading\n", buildRate, build,
-                buildRate / rawRate);
-    if (index->RecordCount() != o.records) {
-        std::fprintf(stderr, "the index holds %lld records, not %lld\n", index->RecordCount(),
-                     o.records);
+    std::printf("getline+strtod:%.0f records/s (%.2f s)\n", getlineRate, getline);
+    std::printf("index build:   %.0f records/s (%.2f s), %.3f of raw reading, %.3f of getline\n",
+                buildRate, build, buildRate / rawRate, buildRate / getlineRate);
+    if (index->RecordCount() != o.records || parsedRecords != o.records) {
+        std::fprintf(stderr, "the index holds %lld records and getline parsed %lld, not %lld\n",
+                     index->RecordCount(), parsedRecords, o.records);
         return 1;
     }
     const std::optional<RecordPosition> end = index->Locate(o.records);
@@ -207,5 +242,6 @@ int main(int argc, char** argv) {
     std::printf("seek, player:  median %.0f us, 90%% %.0f us, max %.0f us over %d random records\n",
                 s.median, s.p90, s.max, o.seeks);
     std::printf("build / raw:   %.3f\n", buildRate / rawRate);
+    std::printf("build / getline+strtod: %.3f\n", buildRate / getlineRate);
     return 0;
 }

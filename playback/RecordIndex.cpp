@@ -220,6 +220,10 @@ void RecordIndex::AddProblem(long long line, long long column, std::int64_t at, 
 }
 
 void RecordIndex::NoteProblems(const ScannedRead& read, bool counted) {
+    // A whole record on a line of its own: the way nearly every one reads.
+    if (counted && read.end == ReadEnd::kComplete && read.firstLine == read.lastLine &&
+        read.firstLine != cursorLine_.lastValueLine)
+        return;
     const std::string record = "record " + std::to_string(cursor_.record);
     const int carried = kSimFrameValueCount - read.converted;
     const std::string takes =

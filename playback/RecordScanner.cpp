@@ -83,16 +83,62 @@ void RecordScanner::SeekTo(std::int64_t offset, long long line, std::int64_t lin
 }
 
 void RecordScanner::SkipSpace() {
-    for (int c = Peek(); c >= 0 && IsSpace(c); c = Peek()) Take(c);
+    for (;;) {
+        // In the bytes at hand first; the stream's way once they are used up.
+        const unsigned char* here = input_.Here();
+        const unsigned char* end = input_.End();
+        const unsigned char* p = here;
+        for (; p < end && IsSpace(*p); ++p) {
+            if (*p == '\n') {
+                ++line_;
+                lineStart_ = input_.Offset() + (p + 1 - here);
+            }
+        }
+        input_.SkipTo(p);
+        if (p < end) return;
+        const int c = Peek();
+        if (c < 0 || !IsSpace(c)) return;
+        Take(c);
+    }
 }
 
-int RecordScanner::ScanNumber(std::string& text) {
-    text.clear();
+int RecordScanner::ScanPlainNumber(Token& text) {
+    const unsigned char* start = input_.Here();
+    const unsigned char* end = input_.End();
+    const unsigned char* p = start;
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    if (p >= end || !(IsDigit(*p) || *p == '.')) return -1;
+    // "0x" starts a hexadecimal number; what follows a 0 must be seen.
+    if (*p == '0' && (p + 1 >= end || Lower(p[1]) == 'x')) return -1;
+    bool gotDigit = false, gotDot = false, gotExponent = false;
+    for (; p < end; ++p) {
+        const int c = *p;
+        if (IsDigit(c)) {
+            gotDigit = true;
+        } else if (gotExponent && Lower(p[-1]) == 'e' && (c == '-' || c == '+')) {
+        } else if (gotDigit && !gotExponent && Lower(c) == 'e') {
+            gotExponent = gotDot = true;
+        } else if (!gotDot && c == '.') {
+            gotDot = true;
+        } else {
+            break;
+        }
+    }
+    // A number that may go on past the bytes at hand, or "." that converts nothing.
+    if (p >= end || !gotDigit) return -1;
+    text.Assign(start, static_cast<std::size_t>(p - start));
+    input_.SkipTo(p);
+    return 1;
+}
+
+int RecordScanner::ScanNumber(Token& text) {
+    if (!ranOut_ && ScanPlainNumber(text) > 0) return 1;
+    text.Clear();
     int c = Peek();
     if (c < 0) return -1;
     bool sign = false;
     if (c == '-' || c == '+') {
-        text += static_cast<char>(c);
+        text.Append(static_cast<char>(c));
         Take(c);
         sign = true;
         c = Peek();
@@ -105,17 +151,17 @@ int RecordScanner::ScanNumber(std::string& text) {
             if (d < 0) return false;
             Take(d);
             if (Lower(d) != *w) return false;
-            text += static_cast<char>(d);
+            text.Append(static_cast<char>(d));
         }
         return true;
     };
     if (Lower(c) == 'n') {
-        text += static_cast<char>(c);
+        text.Append(static_cast<char>(c));
         Take(c);
         return word("an") ? 1 : 0;
     }
     if (Lower(c) == 'i') {
-        text += static_cast<char>(c);
+        text.Append(static_cast<char>(c));
         Take(c);
         if (!word("nf")) return 0;
         const int d = Peek();
@@ -126,11 +172,11 @@ int RecordScanner::ScanNumber(std::string& text) {
     bool hex = false, gotDigit = false, gotDot = false, gotExponent = false;
     char exponent = 'e';
     if (c == '0') {
-        text += '0';
+        text.Append('0');
         Take(c);
         c = Peek();
         if (Lower(c) == 'x') {
-            text += static_cast<char>(c);
+            text.Append(static_cast<char>(c));
             Take(c);
             hex = true;
             exponent = 'p';
@@ -141,15 +187,15 @@ int RecordScanner::ScanNumber(std::string& text) {
     }
     for (; c >= 0; c = Peek()) {
         if (IsDigit(c) || (hex && !gotExponent && IsHexDigit(c))) {
-            text += static_cast<char>(c);
+            text.Append(static_cast<char>(c));
             gotDigit = true;
-        } else if (gotExponent && text.back() == exponent && (c == '-' || c == '+')) {
-            text += static_cast<char>(c);
+        } else if (gotExponent && text.Back() == exponent && (c == '-' || c == '+')) {
+            text.Append(static_cast<char>(c));
         } else if (gotDigit && !gotExponent && Lower(c) == exponent) {
-            text += exponent;
+            text.Append(exponent);
             gotExponent = gotDot = true;
         } else if (!gotDot && c == '.') {
-            text += '.';
+            text.Append('.');
             gotDot = true;
         } else {
             break;
@@ -157,7 +203,7 @@ int RecordScanner::ScanNumber(std::string& text) {
         Take(c);
     }
     const std::size_t prefix = (sign ? 1 : 0) + (hex ? 2 : 0);
-    if (text.size() == prefix) return 0;
+    if (text.size == prefix) return 0;
     // Without a digit (".", "-.") nothing converts; "0x." converts its zero.
     return gotDigit || hex ? 1 : 0;
 }
@@ -173,7 +219,7 @@ ScannedRead RecordScanner::Next() {
         const std::int64_t at = input_.Offset();
         const long long line = line_;
         const long long column = at - lineStart_ + 1;
-        const int got = ScanNumber(scratch_[k]);
+        const int got = ScanNumber(Scratch(k));
         if (got < 0) {
             read.end = ReadEnd::kRanOut;
             read.inputEnded = true;
@@ -205,15 +251,15 @@ ScannedRead RecordScanner::Next() {
 }
 
 void RecordScanner::Accept() {
-    for (int k = 0; k < scanned_; ++k) std::swap(scratch_[k], taken_[k]);
-    pending_ |= (scanned_ >= 32 ? ~0u : (1u << scanned_) - 1u);
+    for (int k = 0; k < scanned_; ++k) taken_[k] ^= 1;
+    pending_ |= (1u << scanned_) - 1u;
     scanned_ = 0;
 }
 
 void RecordScanner::ConvertInto(SimFrame& values, double& time) {
     for (int k = 0; k < kSimFrameValueCount && pending_ != 0; ++k) {
         if ((pending_ & (1u << k)) == 0) continue;
-        const char* text = taken_[k].c_str();
+        const char* text = Taken(k).CString();
         values.value[k] = strtof_l(text, nullptr, CLocale());
         if (k == 0) time = strtod_l(text, nullptr, CLocale());
         pending_ &= ~(1u << k);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     // The next byte, or -1 at the end of the data (or a failed read, as a stream treats it).
     int Peek() { return p_ < end_ ? *p_ : Refill(); }
     void Skip() { ++p_; }
+    // The bytes read and not yet taken, for scanning them in place.
+    const unsigned char* Here() const { return p_; }
+    const unsigned char* End() const { return end_; }
+    void SkipTo(const unsigned char* p) { p_ = p; }
 
 private:
     int Refill();
@@ -90,6 +95,39 @@ public:
     std::string TextAt(std::int64_t offset, std::size_t limit = 40);
 
 private:
+    // The text of one number as formatted input collects it: short ones in place.
+    struct Token {
+        static constexpr std::size_t kInPlace = 39;
+        char bytes[kInPlace + 1];
+        std::size_t size = 0;
+        std::string longer;  // once size passes kInPlace
+
+        void Clear() { size = 0; }
+        void Append(char c) {
+            if (size < kInPlace) {
+                bytes[size++] = c;
+                return;
+            }
+            if (size == kInPlace) longer.assign(bytes, size);
+            longer += c;
+            ++size;
+        }
+        void Assign(const unsigned char* from, std::size_t n) {
+            if (n <= kInPlace) {
+                std::memcpy(bytes, from, n);
+            } else {
+                longer.assign(reinterpret_cast<const char*>(from), n);
+            }
+            size = n;
+        }
+        char Back() const { return size <= kInPlace ? bytes[size - 1] : longer.back(); }
+        const char* CString() {
+            if (size > kInPlace) return longer.c_str();
+            bytes[size] = '\0';
+            return bytes;
+        }
+    };
+
     // The end, once met, stays for the rest of the read, as a stream's end-of-file flag does.
     int Peek() {
         if (ranOut_) return -1;
@@ -107,14 +145,19 @@ private:
     }
     void SkipSpace();
     // 1 converted, 0 a matching failure, -1 the end before any character.
-    int ScanNumber(std::string& text);
+    int ScanNumber(Token& text);
+    // The common number (digits, a point, an exponent) found in the bytes at hand: 1 when it
+    // converted, -1 when the bytes ran out or it is another kind, for ScanNumber to take.
+    int ScanPlainNumber(Token& text);
+    Token& Scratch(int k) { return tokens_[1 - taken_[k]][k]; }
+    Token& Taken(int k) { return tokens_[taken_[k]][k]; }
 
     ScanInput& input_;
     bool ranOut_ = false;
     long long line_ = 1;
     std::int64_t lineStart_ = 0;
     int scanned_ = 0;
-    std::string scratch_[kSimFrameValueCount];
-    std::string taken_[kSimFrameValueCount];
+    Token tokens_[2][kSimFrameValueCount];
+    unsigned char taken_[kSimFrameValueCount] = {};
     std::uint32_t pending_ = 0;
 };
