@@ -352,6 +352,8 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         return "--every and --fps cannot be used together";
     if (info.replay.startRecord && info.replay.startTime)
         return "--start-record and --start-time cannot be used together";
+    if (info.replay.startTime && info.replay.until && *info.replay.until <= *info.replay.startTime)
+        return "--until must be later than --start-time: playing would stop where it starts";
     if (info.compare.paths.size() > CompareOptions::kMaxOthers)
         return "at most four recordings: the first and three --compare";
     for (const Option* o : seen) {

@@ -21,13 +21,15 @@ ReplayStart ReplayStartFrom(const ReplayOptions& options) {
     return start;
 }
 
-void StartReplay(CMainFrame* frame, const ReplayOptions& options,
-                 RecordIndex::RecordCallback onRecordIndexed) {
+std::string StartReplay(CMainFrame* frame, const ReplayOptions& options,
+                        RecordIndex::TimedRecordCallback onRecordIndexed) {
     CPinzetView* view = frame->GetActiveView();
-    if (view == nullptr) return;
+    if (view == nullptr) return {};
     ReplayStart start = ReplayStartFrom(options);
     start.onRecordIndexed = std::move(onRecordIndexed);
     view->EnableReplay(start);
+    if (const std::string refused = view->Replay()->StartRefusal(); !refused.empty())
+        return refused;
     auto* bar = new CReplayBar(view, frame);
     frame->addDockWidget(Qt::BottomDockWidgetArea, bar);
     QObject::connect(view, &CPinzetView::ReplayMessage, frame->StatusBar(),
@@ -42,4 +44,5 @@ void StartReplay(CMainFrame* frame, const ReplayOptions& options,
     // The check marks of Start and Stop follow the bar's play button and the keys.
     QObject::connect(view, &CPinzetView::RunningChanged, frame, &CMainFrame::UpdateCommandStates);
     QObject::connect(view, &CPinzetView::ReplayFinished, frame, &CMainFrame::close);
+    return {};
 }

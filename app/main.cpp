@@ -88,6 +88,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     app.SetRawCommandLine(args);
-    if (!app.InitInstance()) return 1;
+    if (!app.InitInstance()) return app.StartFailureStatus();
     return app.exec();
 }

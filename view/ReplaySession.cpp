@@ -29,8 +29,12 @@ ReplaySession::ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClo
         Watch();
     }
     m_cursor.Index().BuildSome(kFirstRecords);
-    const std::string told = GoToStart(start, m_cursor, *m_controller);
-    if (!told.empty()) Tell(QString::fromStdString(told));
+    const StartOutcome started = GoToStart(start, m_cursor, *m_controller);
+    if (started.refused) {
+        m_refusal = started.message;
+        return;  // it does not run
+    }
+    if (!started.message.empty()) Tell(QString::fromStdString(started.message));
     BeginIndexing();
 }
 
@@ -118,7 +122,7 @@ double ReplaySession::LastTime() {
     const long long count = m_cursor.Count();
     if (count != m_lastTimeCount) {
         const std::optional<RecordPosition> last = m_cursor.Index().Locate(count);
-        m_lastTime = last ? last->values.value[0] : 0.0;
+        m_lastTime = last ? ExactTime(*last) : 0.0;
         m_lastTimeCount = count;
     }
     return m_lastTime;

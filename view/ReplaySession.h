@@ -39,6 +39,9 @@ public:
     // Value 0 of the last record indexed so far.
     double LastTime();
 
+    // Why the start asked for cannot be had (past the end, or a stop time before it), or empty.
+    // A refused replay neither indexes on nor plays.
+    const std::string& StartRefusal() const { return m_refusal; }
     // Start playing once the first frame has been shown; true once.
     bool TakeAutoplay();
     // The player's stream was opened anew (Restart).
@@ -73,6 +76,7 @@ private:
     QTimer m_poll;
     QFileSystemWatcher* m_watcher = nullptr;
     bool m_autoplay = false;
+    std::string m_refusal;
     long long m_reportedCount = -1;
     long long m_lastTimeCount = -1;
     double m_lastTime = 0;
