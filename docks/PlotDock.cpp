@@ -387,7 +387,10 @@ void CPlotDock::OnExportPicture() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export Picture"), QStringLiteral("plot.png"),
         QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"));
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) ExportPictureAndTell(path);
+}
+
+void CPlotDock::ExportPictureAndTell(const QString& path) {
     QString error;
     if (!ExportPicture(path, &error)) QMessageBox::warning(this, QStringLiteral("Tactilo"), error);
 }
@@ -397,7 +400,11 @@ void CPlotDock::OnExportCsv() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export CSV"), QStringLiteral("values.csv"),
         QStringLiteral("Comma-separated values (*.csv)"));
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) StartCsvExport(path);
+}
+
+void CPlotDock::StartCsvExport(const QString& path) {
+    if (m_csvThread.joinable()) return;  // one export at a time
     long long total = 0;
     m_series->Read([&](const RecordSeries& s) { total = s.RecordCount(); });
     m_csvCancel = false;
@@ -421,10 +428,19 @@ void CPlotDock::OnExportCsv() {
     m_csvPoll.start();
 }
 
+QProgressDialog* CPlotDock::CsvProgress() const {
+    return m_csvProgress;
+}
+
 void CPlotDock::FinishCsvExport() {
     m_csvPoll.stop();
     m_csvThread.join();
-    if (m_csvProgress) m_csvProgress->close();
-    if (!m_csvOk && !m_csvCancel)
+    // Closing the progress window says "cancelled": what the user asked is known before.
+    const bool cancelled = m_csvCancel;
+    if (m_csvProgress) {
+        m_csvProgress->disconnect(this);
+        m_csvProgress->close();
+    }
+    if (!m_csvOk && !cancelled)
         QMessageBox::warning(this, QStringLiteral("Tactilo"), QString::fromStdString(m_csvError));
 }

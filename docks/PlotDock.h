@@ -83,6 +83,13 @@ public:
     // With file dialogs.
     void OnExportPicture();
     void OnExportCsv();
+    // What they do once a file is chosen: a failure is told in a message box with the path and
+    // the reason.
+    void ExportPictureAndTell(const QString& path);
+    void StartCsvExport(const QString& path);
+    // A CSV export is on its way, with this progress window (null once it is closed).
+    bool CsvExportRunning() const { return m_csvThread.joinable(); }
+    QProgressDialog* CsvProgress() const;
 
 private:
     class CursorInPicture;
