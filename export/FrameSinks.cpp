@@ -60,11 +60,17 @@ bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int widt
 
 bool WritePngInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
                   std::string* why) {
+    return WritePictureInto(file, pixels, width, height, "png", -1, why);
+}
+
+bool WritePictureInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
+                      const char* format, int quality, std::string* why) {
     const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
                        static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, "png");
+    QImageWriter writer(&encoded, format);
+    if (quality >= 0) writer.setQuality(quality);
     if (!writer.write(image)) {
         *why = "cannot encode \"" + PrintableName(file.Target()) +
                "\": " + writer.errorString().toStdString();
@@ -107,7 +113,9 @@ bool PngPictureSink::Begin(int width, int height, std::string* why) {
 }
 
 bool PngPictureSink::Write(long long, const std::uint32_t* pixels, std::string* why) {
-    return WritePngFile(m_path, pixels, m_width, m_height, why);
+    SafeFile file;
+    return file.Open(m_path, why) &&
+           WritePictureInto(file, pixels, m_width, m_height, m_format.c_str(), m_quality, why);
 }
 
 VideoSink::VideoSink(std::string path, double frameRate, std::string program)
