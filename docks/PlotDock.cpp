@@ -10,6 +10,7 @@
 #include <QSvgGenerator>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/Signals.h"
@@ -194,6 +195,33 @@ void CPlotDock::Refresh() {
     Redecimate();
 }
 
+void CPlotDock::SetComparedCurves(std::vector<ComparedCurve> curves) {
+    for (QCPGraph* graph : m_comparedGraphs) m_plot->removeGraph(graph);
+    m_comparedGraphs.clear();
+    m_comparedLow = 0;
+    m_comparedHigh = -1;
+    static const Qt::PenStyle kDashes[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+    for (const ComparedCurve& curve : curves) {
+        QCPGraph* graph = m_plot->addGraph();
+        graph->setName(curve.name);
+        QPen pen(SeriesColour(curve.slot), curve.difference ? 2 : 1);
+        pen.setStyle(kDashes[static_cast<std::size_t>(std::clamp(curve.run, 1, 3) - 1)]);
+        graph->setPen(pen);
+        const QVector<double> x(curve.times.begin(), curve.times.end());
+        const QVector<double> y(curve.values.begin(), curve.values.end());
+        graph->setData(x, y, std::is_sorted(curve.times.begin(), curve.times.end()));
+        for (double v : curve.values) {
+            if (!std::isfinite(v)) continue;
+            if (m_comparedLow > m_comparedHigh) m_comparedLow = m_comparedHigh = v;
+            m_comparedLow = std::min(m_comparedLow, v);
+            m_comparedHigh = std::max(m_comparedHigh, v);
+        }
+        m_comparedGraphs.push_back(graph);
+    }
+    UpdateRanges();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
 void CPlotDock::UpdateRanges() {
     double tLow = 0, tHigh = 0, vLow = 0, vHigh = 0;
     m_series->Read([&](const RecordSeries& s) {
@@ -202,6 +230,12 @@ void CPlotDock::UpdateRanges() {
         vLow = s.ValueLow();
         vHigh = s.ValueHigh();
     });
+    // The other recordings' curves are seen whole as well.
+    if (m_comparedLow <= m_comparedHigh) {
+        if (vLow > vHigh) vLow = m_comparedLow, vHigh = m_comparedHigh;
+        vLow = std::min(vLow, m_comparedLow);
+        vHigh = std::max(vHigh, m_comparedHigh);
+    }
     if (vLow <= vHigh) {
         const double pad = vHigh > vLow ? (vHigh - vLow) * 0.03 : std::max(1.0, std::abs(vLow));
         m_plot->yAxis->setRange(vLow - pad, vHigh + pad);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/GLBinding.h"
+#include "platform/GLDriverWarmUp.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/RunSet.h"
 #include "playback/SimFrame.h"
@@ -46,11 +47,14 @@ bool CPinzetView::PreCreateWindow() {
 }
 
 int CPinzetView::OnCreate() {
-    // The native windows must exist before a context can be bound to them.
+    // The native windows must exist before a context can be bound to them. The driver loading
+    // on its own connection since start-up is waited for first: one thread sets GLX up at a time.
+    WaitForGLDriverWarmUp();
     m_container->winId();
     m_surface->create();
     std::string reason;
     m_hRC = CreateRenderingContext(m_surface, &reason);
+    EndGLDriverWarmUp();
     if (m_hRC == nullptr) {
         std::fprintf(stderr, "tactilo: cannot start: %s\n", reason.c_str());
         return -1;
@@ -102,6 +106,12 @@ void CPinzetView::SetupGLState() {
 void CPinzetView::OnSize(int cx, int cy) {
     if (cx <= 0 || cy <= 0) return;
     if (!MakeCurrent(m_hRC, m_surface)) return;
+    // With the free camera the lights go where the start puts them, whatever the last frame's
+    // camera was, so the shading never depends on the window's history.
+    if (m_bFreeCamera) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
     SetupGLState();
     // A replay keeps playing through a resize (a dock shown or hidden, the window resized); a
     // stopped replay reads no record anyway, so the hold has nothing to keep.
