@@ -300,6 +300,17 @@ private slots:
                      FormatRecordValue(coarse[static_cast<std::size_t>(b)].value[3])));
         QCOMPARE(valuesDock->Table()->horizontalHeaderItem(valuesDock->RunColumn(2))->text(),
                  QStringLiteral("coarse.dat"));
+
+        // The plot's values export: a column per value and recording, named in the header.
+        QString error;
+        QVERIFY2(plot->ExportCsv(At("values.csv"), &error), qPrintable(error));
+        QFile csv(At("values.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), qsizetype(fineTimes.size() + 1));
+        QCOMPARE(lines[0], QStringLiteral("time (fine.dat),time (shifted.dat),time (coarse.dat),"
+                                          "angle (fine.dat),angle (shifted.dat),angle (coarse.dat),"
+                                          "f1j1 (fine.dat),f1j1 (shifted.dat),f1j1 (coarse.dat)"));
     }
 
     void recordingsAddedFromTheWindow() {
