@@ -6,34 +6,59 @@
 
 namespace {
 constexpr long long kIndexStep = RecordIndex::kDefaultSpacing;
+
+std::string Number(double t) {
+    char number[32];
+    return std::string(number, std::to_chars(number, number + sizeof number, t).ptr);
+}
 }  // namespace
+
+StartSearch::StartSearch(const ReplayStart& start, RecordIndex& index)
+    : record_(start.startRecord), time_(start.startTime) {
+    if (record_) time_.reset();
+    if (time_) index.FindTime(*time_);
+}
+
+bool StartSearch::TryNow(SimFileCursor& cursor, ReplayController& controller, std::string* told) {
+    told->clear();
+    if (Empty()) return true;
+    const RecordIndex& index = cursor.Index();
+    // Whether the file is read to its end is asked first: the count may grow in between.
+    const bool complete = index.IsComplete();
+    if (record_) {
+        const long long k = *record_;
+        if (index.RecordCount() < k && !complete) return false;
+        if (!controller.SeekTo(k))
+            *told = "There is no record " + std::to_string(k);
+        else if (cursor.Current() < k)
+            *told = "There is no record " + std::to_string(k) + ": the last one, " +
+                    std::to_string(cursor.Current()) + ", is shown";
+        return true;
+    }
+    if (const std::optional<long long> found = index.FoundTime()) {
+        controller.SeekTo(*found);
+        return true;
+    }
+    if (!complete) return false;
+    const bool shown = controller.SeekTo(index.RecordCount());
+    *told = "No record has a time of " + Number(*time_) + " s or later" +
+            (shown ? ": the last one is shown" : "");
+    return true;
+}
+
+std::string StartSearch::Progress(const RecordIndex& index) const {
+    const std::string read = std::to_string(index.RecordCount()) + " records read so far";
+    if (record_) return "Going to record " + std::to_string(*record_) + ": " + read;
+    if (time_) return "Looking for the first record at " + Number(*time_) + " s or later: " + read;
+    return {};
+}
 
 std::string GoToStart(const ReplayStart& start, SimFileCursor& cursor,
                       ReplayController& controller) {
-    RecordIndex& index = cursor.Index();
-    if (start.startRecord) {
-        const long long k = *start.startRecord;
-        while (index.RecordCount() < k && index.BuildSome(k - index.RecordCount()) > 0) {
-        }
-        if (!controller.SeekTo(k)) return "There is no record " + std::to_string(k);
-        if (cursor.Current() < k)
-            return "There is no record " + std::to_string(k) + ": the last one, " +
-                   std::to_string(cursor.Current()) + ", is shown";
-    } else if (start.startTime) {
-        // Value 0 need not grow, so the records are read in order up to the first due.
-        const double t = *start.startTime;
-        bool found = false;
-        while (!found) {
-            if (cursor.Current() >= cursor.Count() && index.BuildSome(kIndexStep) == 0) break;
-            while (!found && cursor.ReadNext()) found = cursor.Values().value[0] >= t;
-        }
-        if (cursor.Current() > 0) controller.SeekTo(cursor.Current());
-        if (!found) {
-            char number[32];
-            const std::string time(number, std::to_chars(number, number + sizeof number, t).ptr);
-            return "No record has a time of " + time + " s or later" +
-                   (cursor.Current() > 0 ? ": the last one is shown" : "");
-        }
+    StartSearch search(start, cursor.Index());
+    std::string told;
+    while (!search.TryNow(cursor, controller, &told)) {
+        if (cursor.Index().BuildSome(kIndexStep) == 0 && !cursor.Index().IsComplete()) break;
     }
-    return {};
+    return told;
 }

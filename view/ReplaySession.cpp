@@ -28,10 +28,33 @@ ReplaySession::ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClo
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ReplaySession::Poll);
         Watch();
     }
+    m_start.emplace(start, m_cursor.Index());
     m_cursor.Index().BuildSome(kFirstRecords);
-    const std::string told = GoToStart(start, m_cursor, *m_controller);
-    if (!told.empty()) Tell(QString::fromStdString(told));
+    std::string told;
+    if (m_start->TryNow(m_cursor, *m_controller, &told)) {
+        m_start.reset();
+        if (!told.empty()) Tell(QString::fromStdString(told));
+    } else {
+        Tell(QString::fromStdString(m_start->Progress(m_cursor.Index())));
+    }
     BeginIndexing();
+}
+
+void ReplaySession::TryStart() {
+    if (!m_start) return;
+    std::string told;
+    if (!m_start->TryNow(m_cursor, *m_controller, &told)) {
+        Tell(QString::fromStdString(m_start->Progress(m_cursor.Index())));
+        return;
+    }
+    m_start.reset();
+    Tell(told.empty() ? QStringLiteral("Went to record %1").arg(m_cursor.Current())
+                      : QString::fromStdString(told));
+    emit StartReached();
+    if (m_autoplayWaits) {
+        m_autoplayWaits = false;
+        emit AutoplayDue();
+    }
 }
 
 ReplaySession::~ReplaySession() = default;
@@ -69,6 +92,7 @@ void ReplaySession::Poll() {
             case FileChange::kReplaced:
                 m_cursor.StartOver();
                 m_controller->Restarted();
+                m_start.reset();
                 m_cursor.Index().BuildSome(kFirstRecords);
                 m_cursor.Index().StartBuilding();
                 Tell(
@@ -85,13 +109,14 @@ void ReplaySession::Poll() {
         Watch();
     }
     TellProblems();
+    TryStart();
     const long long count = m_cursor.Count();
     if (count != m_reportedCount) {
         m_reportedCount = count;
         emit RecordCountChanged(count);
     }
     // A file that is not followed is looked at only until it is indexed.
-    if (!m_cursor.Following() && Indexed()) m_poll.stop();
+    if (!m_cursor.Following() && Indexed() && !m_start) m_poll.stop();
 }
 
 void ReplaySession::TellProblems() {
@@ -124,7 +149,9 @@ double ReplaySession::LastTime() {
 bool ReplaySession::TakeAutoplay() {
     const bool autoplay = m_autoplay;
     m_autoplay = false;
-    return autoplay;
+    if (!m_start) return autoplay;
+    m_autoplayWaits = autoplay;
+    return false;
 }
 
 void ReplaySession::Reopened() {
