@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum class Group { kReplay, kExport, kPlot, kCompare };
+enum class Group { kReplay, kExport, kPlot, kCompare, kAnalysis };
 
 // One option: its names, the value it takes (empty: none), its line in the help and what it
 // sets. A setter returns an error text, empty when the value is good.
@@ -249,6 +250,37 @@ const std::vector<Option>& Options() {
              i.plot.showValues = true;
              return std::string();
          }},
+        {"report", 0, "FILE", Group::kAnalysis,
+         "write the contacts report (.json or .csv; - for JSON on stdout), no window",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             const auto endsWith = [&](const char* ext) {
+                 const std::string e = ext;
+                 if (v.size() <= e.size()) return false;
+                 std::string tail = v.substr(v.size() - e.size());
+                 for (char& c : tail)
+                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                 return tail == e;
+             };
+             if (v != "-" && !endsWith(".json") && !endsWith(".csv"))
+                 return "a file name ending in .json or .csv, or - for standard output";
+             i.analysis.report = v;
+             return {};
+         }},
+        {"contact-tolerance", 0, "T", Group::kAnalysis,
+         "a fingertip touches within T of the object (T% of its side; default 1%)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             const bool share = !v.empty() && v.back() == '%';
+             double d = 0;
+             if (!ParseDouble(share ? v.substr(0, v.size() - 1) : v, &d) || d < 0)
+                 return "a length of 0 or more, or a share of the side such as 2%";
+             i.analysis.tolerance.reset();
+             i.analysis.toleranceShare.reset();
+             if (share)
+                 i.analysis.toleranceShare = d / 100.0;
+             else
+                 i.analysis.tolerance = d;
+             return {};
+         }},
         {"compare", 0, "PATH", Group::kCompare,
          "show the recording in PATH beside the first, in step (up to three times)",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
@@ -320,6 +352,8 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         return "--every and --fps cannot be used together";
     if (info.replay.startRecord && info.replay.startTime)
         return "--start-record and --start-time cannot be used together";
+    if (info.replay.startTime && info.replay.until && *info.replay.until <= *info.replay.startTime)
+        return "--until must be later than --start-time: playing would stop where it starts";
     if (info.compare.paths.size() > CompareOptions::kMaxOthers)
         return "at most four recordings: the first and three --compare";
     for (const Option* o : seen) {
@@ -331,13 +365,24 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
             return "--labels is for --export-png, --export-video and --screenshot-to";
         if (name == "plot-diff" && exporting) return "--plot-diff cannot be used with an export";
     }
+    if (!info.analysis.report.empty()) {
+        // A report reads whole recordings without a window: nothing else of a run applies.
+        if (exporting) return "--report cannot be used with an export";
+        for (const Option* o : seen) {
+            const std::string name = o->longName;
+            const bool fits = name == "report" || name == "data" || name == "contact-tolerance" ||
+                              name == "compare" || name == "name" || name == "strict";
+            if (!fits) return "--" + name + " cannot be used with --report";
+        }
+    }
     for (const Option* o : seen) {
         const std::string name = o->longName;
         const bool startOrData =
             name == "data" || name == "start-record" || name == "start-time" || name == "strict";
         if (o->group == Group::kExport && !exporting)
             return "--" + name + " is for --export-png, --export-video and --screenshot-to";
-        if (exporting && (o->group == Group::kPlot || (o->group == Group::kReplay && !startOrData)))
+        if (exporting && (o->group == Group::kPlot || o->group == Group::kAnalysis ||
+                          (o->group == Group::kReplay && !startOrData)))
             return "--" + name + " cannot be used with an export";
     }
     return {};
@@ -464,6 +509,10 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
                              option->longName + ": expected " + wanted);
             if (option->group == Group::kReplay || option->group == Group::kCompare)
                 info.replay.showBar = true;
+            if (option->group == Group::kAnalysis && std::string(option->longName) != "report") {
+                info.analysis.shown = true;
+                info.replay.showBar = true;
+            }
             seen.push_back(option);
         } else if (!info.fileName.empty()) {
             return Error("only one file can be opened");
@@ -488,8 +537,10 @@ std::string HelpText() {
         "  -v, --version  show the version and exit\n";
     const char* headings[] = {"\nReplay (shows the replay bar):\n",
                               "\nExport without a window (no display needed):\n",
-                              "\nPlots and values:\n", "\nComparing recordings:\n"};
-    for (Group group : {Group::kReplay, Group::kExport, Group::kPlot, Group::kCompare}) {
+                              "\nPlots and values:\n", "\nComparing recordings:\n",
+                              "\nContacts (reports need no window and no display):\n"};
+    for (Group group :
+         {Group::kReplay, Group::kExport, Group::kPlot, Group::kCompare, Group::kAnalysis}) {
         text += headings[static_cast<int>(group)];
         for (const Option& o : Options()) {
             if (o.group != group) continue;

@@ -59,6 +59,15 @@ struct CompareOptions {
     bool labels = false;  // run names in an export's picture
 };
 
+// Contacts: the tolerance, the view's trails and markers, the report without a window.
+struct AnalysisOptions {
+    std::string report;                    // --report FILE (.json, .csv, or - for JSON on stdout)
+    std::optional<double> tolerance;       // --contact-tolerance, in the record's length unit
+    std::optional<double> toleranceShare;  // --contact-tolerance N%: of the object's side
+    int trails = 0;                        // --trails N: the last N records' paths; 0: none
+    bool shown = false;                    // an option of these asks for analysis in the view
+};
+
 // What the command line asks for, by the usual rules of a Linux program: options first, then
 // at most one file, which is opened as the document.
 struct CommandLineInfo {
@@ -69,6 +78,7 @@ struct CommandLineInfo {
     ReplayOptions replay;
     ExportOptions exporting;
     PlotOptions plot;
+    AnalysisOptions analysis;
     CompareOptions compare;
 };
 

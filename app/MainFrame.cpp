@@ -118,7 +118,11 @@ void CMainFrame::AddMenuItems(QMenu* menu, std::span<const res::MenuItem> items)
     connect(menu, &QMenu::aboutToShow, this, [this] {
         if (!m_menuTracking) ShowMenuPrompt(nullptr);
     });
-    connect(menu, &QMenu::hovered, this, &CMainFrame::ShowMenuPrompt);
+    // A menu passes on the hover of any of its actions, a tool bar button's included: only an
+    // open menu's items are tracked.
+    connect(menu, &QMenu::hovered, this, [this, menu](QAction* item) {
+        if (menu->isVisible()) ShowMenuPrompt(item);
+    });
     menu->installEventFilter(this);
     m_menus.push_back(menu);
     for (const res::MenuItem& item : items) {

@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 
@@ -71,20 +73,41 @@ bool CPinzetApp::InitInstance() {
 
     const CommandLineInfo info = ParseCommandLine(m_commandLine);
     if (!info.replay.dataPath.empty()) SetSimFilePath(info.replay.dataPath);
+    m_nStartFailureStatus = 1;
     if (!ProcessShellCommand(info)) return false;
+    // A file still to be written is waited for; a script that cannot play what it asks for ends
+    // at once, saying why, rather than run on the all-zero record.
+    const bool waitForFile = info.replay.follow && SimFileOpenError() == ENOENT;
+    if (SimFileOpenError() != 0 && !waitForFile &&
+        (info.replay.autoplay || info.replay.quitAtEnd)) {
+        std::fprintf(stderr, "tactilo: %s\n", SimFileOpenFailure().c_str());
+        return false;
+    }
     // The docks seek the view, so they come with a replay.
     const bool docks = !info.plot.chosen.empty() || info.plot.showValues;
     if (info.replay.showBar || docks) {
         // The plot's values come from the replay's own pass over the file.
         const auto series = PlotSeriesFor(info.plot);
-        StartReplay(m_pMainFrame, info.replay, FillFromIndex(series));
+        if (const std::string refused =
+                StartReplay(m_pMainFrame, info.replay, FillFromIndex(series));
+            !refused.empty()) {
+            std::fprintf(stderr, "tactilo: %s\n", refused.c_str());
+            m_nStartFailureStatus = 2;
+            return false;
+        }
         StartPlotDocks(m_pMainFrame, info.plot, series);
         StartCompare(m_pMainFrame, info);
     }
 
     m_pMainFrame->show();
     m_pMainFrame->UpdateCommandStates();  // the bars' check marks follow them being shown
-    if (SimFileOpenError() != 0) {
+    if (waitForFile) {
+        // Not a mistake: the file comes once the writer starts, and playing begins with it.
+        m_pMainFrame->StatusBar()->showMessage(
+            QStringLiteral("Waiting for \"%1\" to be written: playing starts with its first "
+                           "complete record")
+                .arg(QString::fromStdString(PathForMessages(SimFilePath()))));
+    } else if (SimFileOpenError() != 0) {
         // Told once, without holding up start-up: the view plays on with the all-zero record.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tactilo"),
                                     QString::fromStdString(SimFileOpenErrorMessage()),

@@ -30,6 +30,9 @@ public:
 
     // Creates the document, the main frame and the view and shows them; false ends start-up.
     bool InitInstance();
+    // The exit status when InitInstance returned false: 1, or 2 for a start that the options
+    // and the data together rule out.
+    int StartFailureStatus() const { return m_nStartFailureStatus; }
     // Destroys the main frame, its view and the document (end of the program, or of a test).
     void CloseMainWindow();
     // Paints one frame of the running view; false when no view runs.
@@ -89,4 +92,5 @@ private:
     std::vector<std::string> m_commandLine;
     QString m_profilePath;
     bool m_bProfileProblemTold = false;
+    int m_nStartFailureStatus = 1;
 };

@@ -40,10 +40,12 @@ std::shared_ptr<SharedRecordSeries> PlotSeriesFor(const PlotOptions& options) {
     return std::make_shared<SharedRecordSeries>(options.chosen);
 }
 
-RecordIndex::RecordCallback FillFromIndex(std::shared_ptr<SharedRecordSeries> series) {
+RecordIndex::TimedRecordCallback FillFromIndex(std::shared_ptr<SharedRecordSeries> series) {
     if (!series) return nullptr;
     // On the index's building thread; the series takes its own lock.
-    return [series](long long record, const SimFrame& values) { series->Add(record, values); };
+    return [series](long long record, const SimFrame& values, double time) {
+        series->Add(record, values, time);
+    };
 }
 
 void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
@@ -86,7 +88,8 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
     // their own.
     auto neighbours = std::make_shared<RecordNeighbours>(path);
     auto follow = [view, plot, values, neighbours](long long record) {
-        if (plot->isVisible()) plot->SetCurrentRecord(record, g_simFrame.value[0]);
+        if (plot->isVisible() && view->Replay())
+            plot->SetCurrentRecord(record, view->Replay()->Cursor().Time());
         if (!values->isVisible()) return;
         SignalRow row;
         if (view->Replay() && record > 0 &&

@@ -19,7 +19,7 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
 // The series for --plot, filled by the replay's index as it reads the file, and the callback
 // that fills it; null without --plot (the plot then reads the file itself once it is shown).
 std::shared_ptr<SharedRecordSeries> PlotSeriesFor(const PlotOptions& options);
-RecordIndex::RecordCallback FillFromIndex(std::shared_ptr<SharedRecordSeries> series);
+RecordIndex::TimedRecordCallback FillFromIndex(std::shared_ptr<SharedRecordSeries> series);
 
 CPlotDock* PlotDockOf(CMainFrame* frame);
 CValuesDock* ValuesDockOf(CMainFrame* frame);

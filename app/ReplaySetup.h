@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "playback/RecordIndex.h"
 
 struct ReplayOptions;
@@ -12,5 +14,6 @@ ReplayStart ReplayStartFrom(const ReplayOptions& options);
 // Starts the view's replay and docks the replay bar at the bottom of the main window; its
 // messages go to the status bar, and --quit-at-end closes the window.
 // onRecordIndexed sees every record the replay's index reads.
-void StartReplay(CMainFrame* frame, const ReplayOptions& options,
-                 RecordIndex::RecordCallback onRecordIndexed = nullptr);
+// Returns why the start asked for cannot be had (nothing is docked then), or empty.
+std::string StartReplay(CMainFrame* frame, const ReplayOptions& options,
+                        RecordIndex::TimedRecordCallback onRecordIndexed = nullptr);

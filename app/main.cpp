@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Signals.h"
 #include "app/CommandLine.h"
 #include "app/CompareSetup.h"
 #include "app/ExportCommand.h"
 #include "app/PinzetApp.h"
+#include "app/ReportCommand.h"
 #include "app/StrictDataCheck.h"
 #include "app/WindowSystemCheck.h"
 #include "platform/Display.h"
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", early.error.c_str());
         return 2;
     }
+    SetContactTolerance(ToleranceFromCommandLine(early));
+    // A report reads the recordings only: no display, no application object. A recording it
+    // cannot read is its own failure, told like the data file's.
+    if (!early.analysis.report.empty()) return RunReportCommand(early);
     // A recording to compare that cannot be read is a mistake on the command line.
     if (const std::string problem = CompareFileProblem(early.compare); !problem.empty()) {
         std::fprintf(stderr, "tactilo: %s\n", problem.c_str());
@@ -82,6 +88,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     app.SetRawCommandLine(args);
-    if (!app.InitInstance()) return 1;
+    if (!app.InitInstance()) return app.StartFailureStatus();
     return app.exec();
 }

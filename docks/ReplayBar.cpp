@@ -248,7 +248,7 @@ QString CReplayBar::ReadoutText() const {
     if (replay == nullptr) return {};
     const QString count =
         QString::number(replay->RecordCount()) + (replay->Indexed() ? "" : QStringLiteral("…"));
-    const double t = replay->CurrentRecord() > 0 ? g_simFrame.value[0] : 0.0;
+    const double t = replay->CurrentRecord() > 0 ? replay->Cursor().Time() : 0.0;
     return QStringLiteral("record %1 / %2 · t = %3 s / %4 s")
         .arg(replay->CurrentRecord())
         .arg(count, Seconds(t), Seconds(replay->LastTime()));

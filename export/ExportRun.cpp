@@ -115,8 +115,8 @@ std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportO
         return std::nullopt;
     }
     ExportPlanner planner(job);
-    index.SetRecordCallback([&planner](long long record, const SimFrame& values) {
-        planner.AddRecord(record, values.value[0]);
+    index.SetRecordCallback([&planner](long long record, const SimFrame&, double time) {
+        planner.AddRecord(record, time);
     });
     while (index.BuildSome(kPlanStep) > 0) {
         if (const int signal = StopSignals::Received()) {
@@ -277,7 +277,7 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
                 progress.Close();
                 return Outcome(ExportOutcome::kFailed, changed);
             }
-            nextTime = ahead.values.value[0];
+            nextTime = ExactTime(ahead);
         }
         const long long shows = std::min(plan->schedule.FramesShowing(record, frame, nextTime),
                                          plan->frames - outcome.written);

@@ -21,6 +21,9 @@ public:
     double TargetTime() const;
     // Wall seconds until a record of this time is due; 0 when it is.
     double WaitFor(double recordTime) const;
+    // A record of this time is due now: after a wait of WaitFor it is, whatever the rounding
+    // of the wall clock's seconds.
+    bool Due(double recordTime) const { return WaitFor(recordTime) <= kDueSlack; }
 
     // A record of this time is shown now.
     void Shown(double recordTime);
@@ -33,6 +36,7 @@ private:
         double wall;
         double time;
     };
+    static constexpr double kDueSlack = 1e-6;
     static constexpr int kSamples = 256;
     static constexpr double kWindowSeconds = 1.0;
     static constexpr double kMinSpanSeconds = 0.25;

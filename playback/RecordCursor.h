@@ -18,14 +18,17 @@ public:
     // The record shown, from 1; 0 before the first.
     virtual long long Current() const = 0;
     virtual const SimFrame& Values() const = 0;
+    // Value 0 of the record shown as the double its text says (Values() holds it as a float,
+    // which cannot tell apart times such as 1700000000.00 and 1700000000.01).
+    virtual double Time() const = 0;
     // Shows record Current() + 1 by reading on; false past Count().
     virtual bool ReadNext() = 0;
-    // Value 0 of record Current() + 1, leaving what is shown and where reading goes on alone;
-    // empty past Count().
-    virtual std::optional<float> PeekNextTime() = 0;
+    // The exact value 0 of record Current() + 1, leaving what is shown and where reading goes
+    // on alone; empty past Count().
+    virtual std::optional<double> PeekNextTime() = 0;
     // Shows record k, 1 <= k <= Count(); false when it cannot be had.
     virtual bool SeekTo(long long k) = 0;
     // The first record after k that a jump reaches without reading any record on the way,
-    // with its value 0; empty when there is none.
-    virtual std::optional<std::pair<long long, float>> JumpTargetAfter(long long k) const = 0;
+    // with its exact value 0; empty when there is none.
+    virtual std::optional<std::pair<long long, double>> JumpTargetAfter(long long k) const = 0;
 };

@@ -139,16 +139,20 @@ void RecordSeries::RebuildCoarse() {
     }
 }
 
-void RecordSeries::Add(long long record, const SimFrame& frame) {
-    AddValues(record, frame.value, kSimFrameValueCount);
+void RecordSeries::Add(long long record, const SimFrame& frame, double time) {
+    AddValues(record, frame.value, kSimFrameValueCount, time);
 }
 
 void RecordSeries::Add(long long record, const SignalRow& row) {
-    AddValues(record, row.value, kSignalCount);
+    AddValues(record, row.value, kSignalCount, row.value[0]);
 }
 
-void RecordSeries::AddValues(long long record, const float* value, int count) {
-    const double t = value[0];
+void RecordSeries::Add(long long record, const SignalRow& row, double time) {
+    AddValues(record, row.value, kSignalCount, time);
+}
+
+void RecordSeries::AddValues(long long record, const float* value, int count, double time) {
+    const double t = time;
     if (record == 1 && lastRecord_ > 0) Clear();  // the file is read anew from its start
     if (record == lastRecord_ && span_ == 1 && Size() > 0) {
         // The last record again, now complete: it replaces the one cut short.

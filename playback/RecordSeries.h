@@ -45,9 +45,12 @@ public:
     // Record k (1-based, in order) with its 21 values. The same k again (a last record read
     // again after the file grew) replaces it while it is a point of its own; record 1 again
     // (the file read anew) starts the series over.
-    void Add(long long record, const SimFrame& values);
+    void Add(long long record, const SimFrame& values) { Add(record, values, values.value[0]); }
+    // With value 0 as the double its text says, which is the time kept.
+    void Add(long long record, const SimFrame& values, double time);
     // The same with the derived values (a record alone leaves them missing).
     void Add(long long record, const SignalRow& values);
+    void Add(long long record, const SignalRow& values, double time);
     void Clear();
 
     const std::vector<int>& Values() const { return values_; }
@@ -84,7 +87,7 @@ public:
     long long RecordAtTime(double t) const;
 
 private:
-    void AddValues(long long record, const float* value, int count);
+    void AddValues(long long record, const float* value, int count, double time);
     void RebuildLastCoarse();
     void RebuildCoarse();
 

@@ -103,6 +103,13 @@ std::string RecordValueNames() {
     return names;
 }
 
+std::string FormatTime(double time) {
+    if (std::isnan(time)) return std::signbit(time) ? "-nan" : "nan";
+    char text[32];
+    auto [ptr, ec] = std::to_chars(text, text + sizeof text, time);
+    return ec == std::errc() ? std::string(text, ptr) : std::string();
+}
+
 std::string FormatRecordValue(float value) {
     if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
     char text[32];

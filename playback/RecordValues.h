@@ -34,3 +34,5 @@ std::string RecordValueNames();
 // The value as text that reads back as the same float: the shortest such, '.' as decimal
 // separator whatever the locale ("20", "-0.25", "1e-07", "nan").
 std::string FormatRecordValue(float value);
+// The same for a time kept as a double: the shortest text that reads back as the same double.
+std::string FormatTime(double time);

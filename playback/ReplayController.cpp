@@ -24,7 +24,7 @@ std::optional<double> ReplayController::MeasuredRate() const {
 
 void ReplayController::Anchor() {
     anchorDue_ = cursor_.Current() == 0;
-    if (!anchorDue_) pacer_.Anchor(cursor_.Values().value[0]);
+    if (!anchorDue_) pacer_.Anchor(cursor_.Time());
 }
 
 void ReplayController::RunningChanged(bool running) {
@@ -75,22 +75,21 @@ FrameOutcome ReplayController::Advance(bool running) {
 
 void ReplayController::ReadOnPaced(FrameOutcome& out) {
     const long long n = cursor_.Count();
-    double target = pacer_.TargetTime();
     // Far behind (a slow frame, a high rate): from checkpoint to checkpoint without reading.
     for (;;) {
         const auto jump = cursor_.JumpTargetAfter(cursor_.Current());
         if (!jump || jump->first > n) break;
         const double time = jump->second;
-        if (!(time > cursor_.Values().value[0]) || !(time <= target)) break;
+        if (!(time > cursor_.Time()) || !pacer_.Due(time)) break;
         if (settings_.until && time >= *settings_.until) break;
         if (!cursor_.SeekTo(jump->first)) break;
         out.changed = true;
     }
     bool waited = false;
     while (cursor_.Current() < n) {
-        const std::optional<float> next = cursor_.PeekNextTime();
+        const std::optional<double> next = cursor_.PeekNextTime();
         if (!next) break;
-        if (!(*next > cursor_.Values().value[0])) {
+        if (!(*next > cursor_.Time())) {
             // Not a clock: play it as the plain viewer does.
             fellBack_ = true;
             out.message = "Value 0 does not increase after record " +
@@ -99,24 +98,23 @@ void ReplayController::ReadOnPaced(FrameOutcome& out) {
             if (!out.changed && cursor_.ReadNext()) out.changed = true;
             break;
         }
-        if (*next > target) {
+        if (!pacer_.Due(*next)) {
             // Drawing is faster than the records come due: this frame waits for the next one.
             if (out.changed || waited) break;
             clock_.SleepFor(std::min(pacer_.WaitFor(*next), kMaxFrameWait));
             waited = true;
-            target = pacer_.TargetTime();
-            if (*next > target) break;
+            if (!pacer_.Due(*next)) break;
         }
         if (!cursor_.ReadNext()) break;
         out.changed = true;
-        if (settings_.until && cursor_.Values().value[0] >= *settings_.until) break;
+        if (settings_.until && cursor_.Time() >= *settings_.until) break;
     }
     if (out.changed) AfterChange(out);
 }
 
 void ReplayController::AfterChange(FrameOutcome& out) {
     if (!running_) return;
-    const double time = cursor_.Values().value[0];
+    const double time = cursor_.Time();
     if (Paced()) {
         if (anchorDue_)
             Anchor();

@@ -18,7 +18,7 @@ public:
     // onIndexed, if given, sees every record the index reads, each time the file is indexed
     // anew as well (on the index's building thread).
     explicit SimFileCursor(bool follow, long long spacing = RecordIndex::kDefaultSpacing,
-                           RecordIndex::RecordCallback onIndexed = nullptr);
+                           RecordIndex::TimedRecordCallback onIndexed = nullptr);
 
     RecordIndex& Index() { return *index_; }
     const RecordIndex& Index() const { return *index_; }
@@ -35,10 +35,11 @@ public:
     bool CountFinal() const override;
     long long Current() const override { return current_; }
     const SimFrame& Values() const override { return g_simFrame; }
+    double Time() const override { return time_; }
     bool ReadNext() override;
-    std::optional<float> PeekNextTime() override;
+    std::optional<double> PeekNextTime() override;
     bool SeekTo(long long k) override;
-    std::optional<std::pair<long long, float>> JumpTargetAfter(long long k) const override;
+    std::optional<std::pair<long long, double>> JumpTargetAfter(long long k) const override;
 
 private:
     // The record after current_ as a peek read it, so that the read after the peek need not
@@ -49,7 +50,9 @@ private:
         off_t start;
         off_t end;
         SimFrame from;  // the values it was read over
+        double fromTime;
         SimFrame values;
+        double time;
     };
     void MakeIndex();
     // The peek still stands for what reading the stream now would give.
@@ -57,8 +60,11 @@ private:
 
     const bool follow_;
     const long long spacing_;
-    const RecordIndex::RecordCallback onIndexed_;
+    const RecordIndex::TimedRecordCallback onIndexed_;
     std::unique_ptr<RecordIndex> index_;
     long long current_ = 0;
+    // Value 0 of g_simFrame as its text says; it carries over with value 0, and stays what it
+    // was when the stream is opened anew, as the record does.
+    double time_ = 0;
     std::optional<Peeked> peeked_;
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -82,6 +83,37 @@ int ReadSimRecord(FILE* stream, SimFrame& into) {
                        &v[17], &v[18], &v[19], &v[20]);
 }
 
+int ReadSimRecordTimed(FILE* stream, SimFrame& into, double& time) {
+    // The same reads; the leading blank skips what %f would skip anyway, and the two counts
+    // bracket the characters value 0 was converted from, which are read again beside the stream.
+    static constexpr const char* kTimedFormat =
+        " %n%f%n %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f\n";
+    const off_t start = ftello(stream);
+    int from = -1, to = -1;
+    float* v = into.value;
+    const int converted =
+        std::fscanf(stream, kTimedFormat, &from, &v[0], &to, &v[1], &v[2], &v[3], &v[4], &v[5],
+                    &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15],
+                    &v[16], &v[17], &v[18], &v[19], &v[20]);
+    if (converted < 1 || start < 0 || from < 0 || to <= from) return converted;
+    char small[64];
+    std::string large;
+    const std::size_t length = static_cast<std::size_t>(to - from);
+    char* text = small;
+    if (length >= sizeof small) {
+        large.resize(length);
+        text = large.data();
+    }
+    const ssize_t got = ::pread(fileno(stream), text, length, start + from);
+    if (got != static_cast<ssize_t>(length)) {
+        time = v[0];  // the text is gone (the file changed): the float is all there is
+        return converted;
+    }
+    text[length] = '\0';
+    time = std::strtod(text, nullptr);
+    return converted;
+}
+
 void ReadSimFrame() {
     if (g_pSimFile == nullptr) return;
     // The count converted is deliberately not examined: formatted input decides the record.
@@ -108,6 +140,11 @@ std::string PathForMessages(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     return ec ? path : absolute.string();
+}
+
+std::string SimFileOpenFailure() {
+    return "cannot open the simulation data file \"" + PathForMessages(SimFilePath()) +
+           "\": " + OpenFailureReason(g_simFileOpenError, g_simFileType);
 }
 
 std::string SimFileOpenErrorMessage() {

@@ -28,6 +28,10 @@ void OpenSimFile();
 // read does not convert keep what they held. Returns what fscanf returns: the count converted, or
 // EOF when the input ended before the first conversion.
 int ReadSimRecord(FILE* stream, SimFrame& into);
+// ReadSimRecord that also gives value 0 as the double its text says, in `time`, when the read
+// converts it (otherwise `time` keeps what it held, as value 0 does). `into` is exactly what
+// ReadSimRecord makes of the same text.
+int ReadSimRecordTimed(FILE* stream, SimFrame& into, double& time);
 // Reads the next record of g_pSimFile into g_simFrame; the count converted is not examined.
 void ReadSimFrame();
 // Closes the stream; does nothing when it is not open.
@@ -48,5 +52,7 @@ FILE* OpenRegularFileForReading(const char* path, int* error, FileType* type);
 std::string OpenFailureReason(int error, FileType type);
 // The path made absolute where it can be, for messages.
 std::string PathForMessages(const std::string& path);
+// The same in one line, for a run that ends on it.
+std::string SimFileOpenFailure();
 // What to tell the user after a failed open: the path tried and the system's reason.
 std::string SimFileOpenErrorMessage();

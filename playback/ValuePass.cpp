@@ -7,10 +7,10 @@
 SharedRecordSeries::SharedRecordSeries(std::vector<int> values, std::size_t limit)
     : series_(std::move(values), limit) {}
 
-void SharedRecordSeries::Add(long long record, const SimFrame& values) {
+void SharedRecordSeries::Add(long long record, const SimFrame& values, double time) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        series_.Add(record, values);
+        series_.Add(record, values, time);
     }
     version_.fetch_add(1, std::memory_order_release);
 }
@@ -29,6 +29,24 @@ void SharedRecordSeries::AddBatch(const std::vector<std::pair<long long, SignalR
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& [record, row] : rows) series_.Add(record, row);
+    }
+    version_.fetch_add(1, std::memory_order_release);
+}
+
+void SharedRecordSeries::AddBatch(const std::vector<TimedRecord>& records) {
+    if (records.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const TimedRecord& r : records) series_.Add(r.record, r.values, r.time);
+    }
+    version_.fetch_add(1, std::memory_order_release);
+}
+
+void SharedRecordSeries::AddBatch(const std::vector<TimedRow>& rows) {
+    if (rows.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const TimedRow& r : rows) series_.Add(r.record, r.row, r.time);
     }
     version_.fetch_add(1, std::memory_order_release);
 }
@@ -78,14 +96,16 @@ void ValuePass::Run() {
     // Records go over in batches, so the reader's lock is taken rarely and held briefly.
     constexpr std::size_t kBatch = 4096;
     SimFrame frame = {};
+    double time = 0, timeBefore = 0;
     long long record = 0;
     // A read that converts nothing either met the end or a character no read gets past: the
     // player's later reads change nothing either, so the pass ends there.
     if (!deriver_) {
-        std::vector<std::pair<long long, SimFrame>> batch;
+        std::vector<SharedRecordSeries::TimedRecord> batch;
         batch.reserve(kBatch);
-        while (!cancel_.load(std::memory_order_relaxed) && ReadSimRecord(stream, frame) > 0) {
-            batch.emplace_back(++record, frame);
+        while (!cancel_.load(std::memory_order_relaxed) &&
+               ReadSimRecordTimed(stream, frame, time) > 0) {
+            batch.push_back({++record, frame, time});
             if (batch.size() == kBatch) {
                 into_.AddBatch(batch);
                 batch.clear();
@@ -95,12 +115,14 @@ void ValuePass::Run() {
         into_.AddBatch(batch);
     } else {
         // Each row is settled once the record after it is read; the last one at the end.
-        std::vector<std::pair<long long, SignalRow>> batch;
+        std::vector<SharedRecordSeries::TimedRow> batch;
         batch.reserve(kBatch);
         deriver_->Restart();
         SignalRow row;
-        while (!cancel_.load(std::memory_order_relaxed) && ReadSimRecord(stream, frame) > 0) {
-            if (deriver_->Take(frame, row)) batch.emplace_back(record, row);
+        while (!cancel_.load(std::memory_order_relaxed) &&
+               ReadSimRecordTimed(stream, frame, time) > 0) {
+            if (deriver_->Take(frame, row)) batch.push_back({record, row, timeBefore});
+            timeBefore = time;
             ++record;
             if (batch.size() == kBatch) {
                 into_.AddBatch(batch);
@@ -109,7 +131,7 @@ void ValuePass::Run() {
             }
         }
         if (!cancel_.load(std::memory_order_relaxed) && deriver_->Last(row))
-            batch.emplace_back(record, row);
+            batch.push_back({record, row, time});
         into_.AddBatch(batch);
     }
     read_.store(record, std::memory_order_relaxed);

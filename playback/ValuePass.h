@@ -19,9 +19,23 @@ public:
                                 std::size_t limit = RecordSeries::kDefaultLimit);
 
     // Any thread; records in order, as RecordSeries::Add takes them.
-    void Add(long long record, const SimFrame& values);
+    void Add(long long record, const SimFrame& values) { Add(record, values, values.value[0]); }
+    void Add(long long record, const SimFrame& values, double time);
     void AddBatch(const std::vector<std::pair<long long, SimFrame>>& records);
     void AddBatch(const std::vector<std::pair<long long, SignalRow>>& rows);
+    // Records and rows with value 0 as the double its text says.
+    struct TimedRecord {
+        long long record;
+        SimFrame values;
+        double time;
+    };
+    struct TimedRow {
+        long long record;
+        SignalRow row;
+        double time;
+    };
+    void AddBatch(const std::vector<TimedRecord>& records);
+    void AddBatch(const std::vector<TimedRow>& rows);
     void Clear();
     // Changes whenever the series changed.
     unsigned long long Version() const { return version_.load(std::memory_order_acquire); }

@@ -62,33 +62,36 @@ bool WriteValuesCsv(const std::string& dataPath, const std::vector<int>& chosen,
     for (size_t c = 0; c < columns.size(); ++c)
         buffer += std::string(c ? "," : "") + RecordValue(columns[c]).name;
     buffer += '\n';
-    auto writeRow = [&](const float* value) {
+    // The time as its text says: a float cannot tell apart epoch times seconds apart.
+    auto writeRow = [&](const float* value, double time) {
         for (size_t c = 0; c < columns.size(); ++c) {
             if (c) buffer += ',';
-            buffer += FormatRecordValue(value[columns[c]]);
+            buffer += columns[c] == 0 ? FormatTime(time) : FormatRecordValue(value[columns[c]]);
         }
         buffer += '\n';
     };
+    double time = 0, timeBefore = 0;
     SimFrame frame = {};
     SignalRow row;
     const bool derived = AnyDerivedValue(columns);
     if (deriver) deriver->Restart();
     long long records = 0;
-    while (ReadSimRecord(in.get(), frame) > 0) {
+    while (ReadSimRecordTimed(in.get(), frame, time) > 0) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return fail("cancelled");
         if (!derived) {
-            writeRow(frame.value);
+            writeRow(frame.value, time);
         } else if (!deriver) {
             RecordOnlyRow(frame, row);
-            writeRow(row.value);
+            writeRow(row.value, time);
         } else if (deriver->Take(frame, row)) {
-            writeRow(row.value);  // the record before, settled now
+            writeRow(row.value, timeBefore);  // the record before, settled now
         }
+        timeBefore = time;
         ++records;
         if (buffer.size() >= 65536 && !flush()) return false;
         if (recordsWritten && records % 4096 == 0) recordsWritten->store(records);
     }
-    if (derived && deriver && deriver->Last(row)) writeRow(row.value);
+    if (derived && deriver && deriver->Last(row)) writeRow(row.value, time);
     if (recordsWritten) recordsWritten->store(records);
     if (std::ferror(in.get())) return fail(Reason("cannot read", dataPath, EIO));
     if (!flush() || !out.Commit(error)) return false;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 class QPageLayout;
 class QPainter;
@@ -15,6 +16,12 @@ struct CPrintInfo {
     bool m_bPreview = false;  // drawn for the print preview
     QRect m_rectDraw;         // the printable area, in the printer's device pixels from its corner
 };
+
+// A print refused or failed, in a message box: the headline, then what went wrong, if known.
+void ReportPrintFailure(QWidget* parent, const QString& detail = QString(),
+                        const QString& headline = QStringLiteral("印刷を開始できませんでした。"));
+// The detail of a refused print target.
+QString PrintTargetRefusal(const QString& path, const QString& problem);
 
 // Shows the print dialog unless the job is direct or a preview; false when cancelled.
 bool DoPreparePrinting(QWidget* parent, CPrintInfo* info);

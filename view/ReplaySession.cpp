@@ -30,10 +30,14 @@ ReplaySession::ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClo
     }
     m_start.emplace(start, m_cursor.Index());
     m_cursor.Index().BuildSome(kFirstRecords);
-    std::string told;
-    if (m_start->TryNow(m_cursor, *m_controller, &told)) {
+    StartOutcome started;
+    if (m_start->TryNow(m_cursor, *m_controller, &started)) {
         m_start.reset();
-        if (!told.empty()) Tell(QString::fromStdString(told));
+        if (started.refused) {
+            m_refusal = started.message;
+            return;  // it does not run
+        }
+        if (!started.message.empty()) Tell(QString::fromStdString(started.message));
     } else {
         Tell(QString::fromStdString(m_start->Progress(m_cursor.Index())));
     }
@@ -42,14 +46,21 @@ ReplaySession::ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClo
 
 void ReplaySession::TryStart() {
     if (!m_start) return;
-    std::string told;
-    if (!m_start->TryNow(m_cursor, *m_controller, &told)) {
+    StartOutcome started;
+    if (!m_start->TryNow(m_cursor, *m_controller, &started)) {
         Tell(QString::fromStdString(m_start->Progress(m_cursor.Index())));
         return;
     }
     m_start.reset();
-    Tell(told.empty() ? QStringLiteral("Went to record %1").arg(m_cursor.Current())
-                      : QString::fromStdString(told));
+    if (started.refused) {
+        m_refusal = started.message;
+        m_cursor.Index().Cancel();
+        m_poll.stop();
+        emit StartRefused(QString::fromStdString(started.message));
+        return;
+    }
+    Tell(started.message.empty() ? QStringLiteral("Went to record %1").arg(m_cursor.Current())
+                                 : QString::fromStdString(started.message));
     emit StartReached();
     if (m_autoplayWaits) {
         m_autoplayWaits = false;
@@ -140,7 +151,7 @@ double ReplaySession::LastTime() {
     const long long count = m_cursor.Count();
     if (count != m_lastTimeCount) {
         const std::optional<RecordPosition> last = m_cursor.Index().Locate(count);
-        m_lastTime = last ? last->values.value[0] : 0.0;
+        m_lastTime = last ? ExactTime(*last) : 0.0;
         m_lastTimeCount = count;
     }
     return m_lastTime;

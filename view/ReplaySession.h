@@ -41,6 +41,10 @@ public:
     // Value 0 of the last record indexed so far.
     double LastTime();
 
+    // Why the start asked for cannot be had (past the end, or a stop time before it), or empty.
+    // A refused replay neither indexes on nor plays. Known at once for a start among the first
+    // records; one further into the file is refused later, with StartRefused.
+    const std::string& StartRefusal() const { return m_refusal; }
     // Start playing once the first frame has been shown; true once. While the start is still
     // to be reached, AutoplayDue tells when instead.
     bool TakeAutoplay();
@@ -68,6 +72,8 @@ signals:
     // The start reached later: it is to be shown now (and played, when autoplay was asked).
     void StartReached();
     void AutoplayDue();
+    // The start, reached only after the window was shown, cannot be had: why.
+    void StartRefused(const QString& why);
 
 private:
     void BeginIndexing();
@@ -82,6 +88,7 @@ private:
     QTimer m_poll;
     QFileSystemWatcher* m_watcher = nullptr;
     bool m_autoplay = false;
+    std::string m_refusal;
     long long m_reportedCount = -1;
     long long m_lastTimeCount = -1;
     double m_lastTime = 0;

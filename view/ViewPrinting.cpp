@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <QBuffer>
-#include <QMessageBox>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
@@ -57,15 +56,6 @@ bool PrintPage(CPinzetView* view, QPainter& painter, CPrintInfo& info) {
     return printed;
 }
 
-void ReportPrintFailure(QWidget* parent, const QString& detail = QString(),
-                        const QString& headline = QStringLiteral("印刷を開始できませんでした。")) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tactilo"),
-                    detail.isEmpty() ? headline : headline + QLatin1Char('\n') + detail,
-                    QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("printFailure"));
-    box.exec();
-}
-
 // The page drawn into a PDF in memory, then written to path through a checked path; what goes
 // wrong is said, and no partial file is left.
 void PrintToFile(CPinzetView* view, CPrintInfo& info, const QString& path) {
@@ -74,8 +64,7 @@ void PrintToFile(CPinzetView* view, CPrintInfo& info, const QString& path) {
     CheckedSaveFile file(path);
     if (problem.isEmpty()) problem = file.Open();
     if (!problem.isEmpty()) {
-        ReportPrintFailure(parent,
-                           QStringLiteral("Cannot print to \"%1\": %2.").arg(path, problem));
+        ReportPrintFailure(parent, PrintTargetRefusal(path, problem));
         return;
     }
     QBuffer pdf;

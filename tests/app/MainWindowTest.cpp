@@ -438,7 +438,23 @@ private slots:
             QCOMPARE(QToolTip::text(), tip);
         }
         QToolTip::hideText();
+        // Off the button the idle text comes back, whether or not a menu was open before.
         QTest::mouseMove(frame->menuBar(), QPoint(frame->menuBar()->width() - 2, 2));
+        QTRY_COMPARE(PaneText(frame), QStringLiteral("ﾚﾃﾞｨ"));
+    }
+
+    void leavingAToolBarButtonAfterAMenuBringsTheIdleTextBack() {
+        QMenu* help = FindMenu(frame, QStringLiteral("Help"));
+        QVERIFY(OpenMenu(help));
+        QTest::mouseMove(help, help->actionGeometry(frame->Action(cmd::kAppAbout)).center());
+        QTRY_COMPARE(PaneText(frame), QStringLiteral("About version information"));
+        help->close();
+        QTRY_COMPARE(PaneText(frame), QStringLiteral("ﾚﾃﾞｨ"));
+        QWidget* about = frame->ToolBar()->widgetForAction(frame->Action(cmd::kAppAbout));
+        QTest::mouseMove(about, about->rect().center());
+        QTRY_COMPARE(PaneText(frame), QStringLiteral("About version information"));
+        QTest::mouseMove(frame->menuBar(), QPoint(frame->menuBar()->width() - 2, 2));
+        QTRY_COMPARE(PaneText(frame), QStringLiteral("ﾚﾃﾞｨ"));
     }
 
     void everyAcceleratorReachesItsCommand_data() {

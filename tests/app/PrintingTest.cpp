@@ -1,9 +1,15 @@
 // Print, Print Preview and Print Setup: the page holds the view's current picture, and printing
 // runs no frame and reads no record. Pages go to PDF files, read back with pdftoppm.
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -14,6 +20,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 
@@ -267,6 +274,78 @@ private slots:
         const QImage page = RasterisePage(pdf, 50);
         QVERIFY(page.width() > page.height());
         CheckPageShowsThePicture(page, ExpectedPictureRect(view, Printer(), 50), Printer());
+    }
+
+    void aTargetThatIsNoRegularFileIsRefusedInThePrintDialog_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "pipe";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("device") << "device";
+    }
+    void aTargetThatIsNoRegularFileIsRefusedInThePrintDialog() {
+        QFETCH(QString, kind);
+        QString target = QDir::current().absoluteFilePath(kind);
+        QFile::remove(target);
+        int reader = -1, listener = -1;
+        if (kind == QLatin1String("pipe")) {
+            QVERIFY(mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
+            // A reader, so that a program that opens the pipe goes on (and is caught writing)
+            // rather than hang the test.
+            reader = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(reader >= 0);
+        } else if (kind == QLatin1String("socket")) {
+            listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(target);
+            QVERIFY(name.size() < int(sizeof address.sun_path));
+            std::memcpy(address.sun_path, name.constData(), name.size());
+            QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        } else {
+            target = QStringLiteral("/dev/null");
+        }
+        const unsigned long frames = view->FramesDrawn();
+        QString told;
+        bool stayed = false;
+        OnNextModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QPrintDialog*>(w);
+            QVERIFY(dialog);
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            QVERIFY(file);
+            QVERIFY(file->isEnabled());  // the printer prints to a file
+            file->setText(target);
+            // The refusal opens over the dialog while this handler runs: answered by a timer
+            // of its own.
+            QTimer answer;
+            answer.setInterval(5);
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr || !box->isVisible()) return;
+                told = box->text();
+                AnswerMessageBox(box, QMessageBox::Ok);
+            });
+            answer.start();
+            dialog->accept();
+            answer.stop();
+            // Refused: the dialog is still there for another name.
+            stayed = dialog->isVisible() && dialog->result() != QDialog::Accepted;
+            dialog->reject();
+        });
+        frame->RouteCommand(cmd::kFilePrint);
+        QVERIFY(ModalHandlersDone());
+        QCOMPARE(told.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("印刷を開始できませんでした。"));
+        QVERIFY2(told.contains(target) && told.contains(QStringLiteral("not a regular file")),
+                 qPrintable(told));
+        QVERIFY(stayed);
+        QCOMPARE(view->FramesDrawn(), frames);
+        if (reader >= 0) {
+            char byte;
+            QCOMPARE(::read(reader, &byte, 1), ssize_t(0));  // nothing was written into it
+            ::close(reader);
+        }
+        if (listener >= 0) ::close(listener);
+        if (kind != QLatin1String("device")) QFile::remove(target);
     }
 
     void aPrintThatCannotStartIsTold() {

@@ -17,6 +17,7 @@
 #include "AppTestSupport.h"
 #include "ReplayTestSupport.h"
 #include "app/MainFrame.h"
+#include "app/PinzetApp.h"
 #include "docks/ReplayBar.h"
 #include "panels/EnergyDlg.h"
 #include "panels/InformationTemplate.h"
@@ -184,26 +185,29 @@ private slots:
     void startRecordAndStartTimeAreTheFirstFrame() {
         struct Case {
             QStringList args;
-            float shown;  // value 1
-            bool told;    // a status-bar message says the start is not there
+            float shown;  // value 1; 0: the start is refused
         };
         const Case cases[] = {
-            {{"--start-record", "20"}, 20, false}, {{"--start-record", "1"}, 1, false},
-            {{"--start-record", "50"}, 50, false}, {{"--start-record", "51"}, 50, true},
-            {{"--start-time", "2.45"}, 25, false}, {{"--start-time", "-3"}, 1, false},
-            {{"--start-time", "5"}, 50, false},    {{"--start-time", "99"}, 50, true},
+            {{"--start-record", "20"}, 20}, {{"--start-record", "1"}, 1},
+            {{"--start-record", "50"}, 50}, {{"--start-record", "51"}, 0},
+            {{"--start-time", "2.45"}, 25}, {{"--start-time", "-3"}, 1},
+            {{"--start-time", "5"}, 50},    {{"--start-time", "99"}, 0},
         };
         for (const Case& c : cases) {
             const QByteArray what = c.args.join(' ').toUtf8();
+            if (c.shown == 0) {
+                // Past the end: no window, status 2 (the program test reads what it says).
+                QVERIFY2(!Open(c.args), what);
+                QCOMPARE(CPinzetApp::Instance()->StartFailureStatus(), 2);
+                End();
+                continue;
+            }
             QVERIFY2(Open(c.args), what);
             QVERIFY2(g_simFrame.value[1] == c.shown, what);
             QCOMPARE(view->CurrentRecord(), static_cast<long long>(c.shown));
             QVERIFY(view->m_pInfoDlg != nullptr && view->m_pInfoDlg->m_bOpen);
             QCOMPARE(view->m_bRunning, 0);
-            const bool told =
-                RunUntil([&] { return !frame->StatusBar()->currentMessage().isEmpty(); },
-                         c.told ? 10000 : 200);
-            QVERIFY2(told == c.told, what);
+            QVERIFY2(frame->StatusBar()->currentMessage().isEmpty(), what);
             // Playing goes on from it.
             PlayOneFrame(view);
             QCOMPARE(g_simFrame.value[1], std::min(c.shown + 1, 50.0f));

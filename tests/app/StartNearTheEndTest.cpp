@@ -54,12 +54,13 @@ private slots:
                                              << QStringLiteral("Went to record 19999");
         QTest::newRow("record past the end")
             << qlonglong(9999999) << none << kRecords
-            << QStringLiteral("There is no record 9999999: the last one, 20000, is shown");
+            << QStringLiteral("there is no record 9999999: the last record, 20000, is at 200 s");
         QTest::newRow("time near the end")
             << qlonglong(0) << 199.985 << kRecords - 1 << QStringLiteral("Went to record 19999");
-        QTest::newRow("time past the end")
-            << qlonglong(0) << 1e300 << kRecords
-            << QStringLiteral("No record has a time of 1e+300 s or later: the last one is shown");
+        QTest::newRow("time past the end") << qlonglong(0) << 1e300 << kRecords
+                                           << QStringLiteral(
+                                                  "no record has a time of 1e+300 s or later: the "
+                                                  "last record, 20000, is at 200 s");
     }
     void theSessionDoesNotWaitForTheIndex() {
         QFETCH(qlonglong, record);
@@ -71,11 +72,13 @@ private slots:
         ReplayStart start;
         if (record > 0) start.startRecord = record;
         if (!std::isnan(time)) start.startTime = time;
-        QStringList messages;
+        QStringList messages, refused;
         {
             ReplaySession session(start);
             connect(&session, &ReplaySession::Message, this,
                     [&](const QString& text) { messages.append(text); });
+            connect(&session, &ReplaySession::StartRefused, this,
+                    [&](const QString& text) { refused.append(text); });
             // Made with the first records only: the start is still to come, nothing is read.
             QVERIFY(session.StartPending());
             QCOMPARE(session.CurrentRecord(), 0);
@@ -83,7 +86,16 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!session.StartPending(), 60000);
             QCOMPARE(session.CurrentRecord(), qlonglong(shown));
             QCOMPARE(g_simFrame.value[1], float(shown));
-            QTRY_VERIFY(messages.contains(told));
+            // Past the end, the run is refused (the program ends with status 2); otherwise the
+            // record is told as reached.
+            if (told.startsWith(QStringLiteral("Went"))) {
+                QTRY_VERIFY(messages.contains(told));
+                QVERIFY(refused.isEmpty());
+                QVERIFY(session.StartRefusal().empty());
+            } else {
+                QCOMPARE(refused, QStringList{told});
+                QCOMPARE(QString::fromStdString(session.StartRefusal()), told);
+            }
             // Progress was told before.
             QVERIFY2(messages.front().contains(QStringLiteral("records read so far")),
                      qPrintable(messages.join('\n')));

@@ -50,10 +50,13 @@ private slots:
         dock->Load(TACTILO_SAMPLE_DATA);
         QTRY_VERIFY(dock->Loaded());
         QTRY_COMPARE(dock->Graph(0)->data()->size(), 3000);
-        // One point per record, the file's values at the file's times.
+        // One point per record, the file's values at the file's times as the text says them.
+        const std::vector<double> times = testing_support::TimesOfLines(TACTILO_SAMPLE_DATA);
+        QCOMPARE(times.size(), m_sample.size());
         auto point = dock->Graph(0)->data()->constBegin();
+        auto time = times.begin();
         for (const SimFrame& r : m_sample) {
-            QCOMPARE(point->key, double(r.value[0]));
+            QCOMPARE(point->key, *time++);
             QCOMPARE(point->value, double(r.value[3]));
             ++point;
         }
@@ -66,8 +69,8 @@ private slots:
         const QCPRange y = dock->Plot()->yAxis->range();
         QVERIFY(y.lower <= low && y.lower >= low - 0.05 * (high - low));
         QVERIFY(y.upper >= high && y.upper <= high + 0.05 * (high - low));
-        QCOMPARE(dock->TimeLow(), double(m_sample.front().value[0]));
-        QCOMPARE(dock->TimeHigh(), double(m_sample.back().value[0]));
+        QCOMPARE(dock->TimeLow(), times.front());
+        QCOMPARE(dock->TimeHigh(), times.back());
         // The legend names the value.
         QVERIFY(dock->Graph(0)->name().startsWith(QStringLiteral("angle: object orientation")));
     }
@@ -163,8 +166,9 @@ private slots:
         bar->findChild<QAction*>(QStringLiteral("zoomOut"))->trigger();
         QVERIFY(dock->TimeHigh() - dock->TimeLow() > zoomed);
         bar->findChild<QAction*>(QStringLiteral("wholeRun"))->trigger();
-        QCOMPARE(dock->TimeLow(), double(m_sample.front().value[0]));
-        QCOMPARE(dock->TimeHigh(), double(m_sample.back().value[0]));
+        const std::vector<double> times = testing_support::TimesOfLines(TACTILO_SAMPLE_DATA);
+        QCOMPARE(dock->TimeLow(), times.front());
+        QCOMPARE(dock->TimeHigh(), times.back());
         QCOMPARE(dock->Graph(0)->data()->size(), 3000);
     }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -317,7 +318,9 @@ TEST_F(ValuePassTest, ReadsTheWholeFileOnItsOwnStream) {
     series.Read([&](const RecordSeries& s) {
         ASSERT_EQ(s.Size(), file.size());
         for (std::size_t i = 0; i < file.size(); ++i) {
-            EXPECT_EQ(s.FirstTime(i), file[i].value[0]);
+            // The time as its text says, not as the float the record holds.
+            EXPECT_EQ(s.FirstTime(i), std::strtod(std::to_string(i * 0.01).c_str(), nullptr));
+            EXPECT_EQ(static_cast<float>(s.FirstTime(i)), file[i].value[0]);
             EXPECT_EQ(s.Low(0, i), file[i].value[3]);
             EXPECT_EQ(s.Low(1, i), file[i].value[4]);
         }

@@ -26,7 +26,7 @@ public:
 // Records in memory: value 0 is the time, value 1 the record's number.
 class MemoryCursor : public RecordCursor {
 public:
-    explicit MemoryCursor(std::vector<float> times, long long spacing = 64)
+    explicit MemoryCursor(std::vector<double> times, long long spacing = 64)
         : count(static_cast<long long>(times.size())),
           times_(std::move(times)),
           spacing_(spacing) {}
@@ -35,13 +35,14 @@ public:
     bool CountFinal() const override { return final; }
     long long Current() const override { return current_; }
     const SimFrame& Values() const override { return values_; }
+    double Time() const override { return time_; }
     bool ReadNext() override {
         if (current_ >= count) return false;
         ++reads;
         Show(current_ + 1);
         return true;
     }
-    std::optional<float> PeekNextTime() override {
+    std::optional<double> PeekNextTime() override {
         if (current_ >= count) return std::nullopt;
         ++peeks;
         return times_[static_cast<size_t>(current_)];
@@ -52,13 +53,13 @@ public:
         Show(k);
         return true;
     }
-    std::optional<std::pair<long long, float>> JumpTargetAfter(long long k) const override {
+    std::optional<std::pair<long long, double>> JumpTargetAfter(long long k) const override {
         const long long next = (k / spacing_ + 1) * spacing_;
         if (next > count) return std::nullopt;
         return std::make_pair(next, times_[static_cast<size_t>(next - 1)]);
     }
 
-    float TimeOf(long long k) const { return times_[static_cast<size_t>(k - 1)]; }
+    double TimeOf(long long k) const { return times_[static_cast<size_t>(k - 1)]; }
     // The stream opened anew: nothing shown yet, the values kept.
     void Rewind() { current_ = 0; }
 
@@ -71,25 +72,27 @@ public:
 private:
     void Show(long long k) {
         current_ = k;
-        values_.value[0] = times_[static_cast<size_t>(k - 1)];
+        time_ = times_[static_cast<size_t>(k - 1)];
+        values_.value[0] = static_cast<float>(time_);
         values_.value[1] = static_cast<float>(k);
     }
 
-    std::vector<float> times_;
+    std::vector<double> times_;
     long long spacing_;
     long long current_ = 0;
     SimFrame values_ = {};
+    double time_ = 0;
 };
 
 // n records dt apart from t0, as the sample data has them.
-std::vector<float> Times(int n, double dt = 0.01, double t0 = 0) {
-    std::vector<float> t;
-    for (int i = 0; i < n; ++i) t.push_back(static_cast<float>(t0 + i * dt));
+std::vector<double> Times(int n, double dt = 0.01, double t0 = 0) {
+    std::vector<double> t;
+    for (int i = 0; i < n; ++i) t.push_back(t0 + i * dt);
     return t;
 }
 
 struct Replay {
-    explicit Replay(std::vector<float> times, ReplaySettings settings = {}, long long spacing = 64)
+    explicit Replay(std::vector<double> times, ReplaySettings settings = {}, long long spacing = 64)
         : cursor(std::move(times), spacing), controller(cursor, clock, settings) {}
     // The first frame (playback stopped), then Start.
     void ShowFirstAndStart() {
@@ -240,9 +243,9 @@ TEST(ReplayController, FarBehindItJumpsByCheckpointsReadingLittle) {
 }
 
 TEST(ReplayController, ATimeThatDoesNotIncreaseFallsBackToOneRecordAFrameWithOneMessage) {
-    for (float repeated : {0.02f, 0.01f, NAN}) {
+    for (double repeated : {0.02, 0.01, double(NAN)}) {
         SCOPED_TRACE(repeated);
-        std::vector<float> times = Times(10);
+        std::vector<double> times = Times(10);
         times[3] = repeated;  // record 4
         ReplaySettings s;
         s.rate = 1;
@@ -313,7 +316,7 @@ TEST(ReplayController, ASoughtRecordIsShownWithoutReadingAndPacingGoesOnFromIt) 
     r.controller.Advance(true);
     EXPECT_EQ(r.cursor.Current(), 250);
 
-    Replay empty(std::vector<float>{});
+    Replay empty(std::vector<double>{});
     EXPECT_FALSE(empty.controller.SeekTo(1));
 }
 

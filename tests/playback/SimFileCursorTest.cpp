@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -159,31 +161,87 @@ TEST_F(SimFileCursorTest, TheStartIsTheRecordOrTheFirstOfThatTimeInFileOrder) {
         const char* what;
         std::optional<long long> record;
         std::optional<double> time;
+        bool follow;
+        std::optional<double> until;
         float shown;  // value 1 of the record shown; 0: none
+        bool refused;
         const char* told;
     };
     const Case cases[] = {
-        {"record 3", 3, {}, 3, ""},
-        {"record 5", 5, {}, 5, ""},
-        {"record 9", 9, {}, 5, "There is no record 9: the last one, 5, is shown"},
-        {"time 0.4", {}, 0.4, 3, ""},
-        {"time 0.55", {}, 0.55, 5, ""},
-        {"time 0.3", {}, 0.3, 3, ""},
-        {"time -1", {}, -1.0, 1, ""},
-        {"time 2.5", {}, 2.5, 5, "No record has a time of 2.5 s or later: the last one is shown"},
+        {"record 3", 3, {}, false, {}, 3, false, ""},
+        {"record 5", 5, {}, false, {}, 5, false, ""},
+        {"record 9",
+         9,
+         {},
+         false,
+         {},
+         5,
+         true,
+         "there is no record 9: the last record, 5, is at 0.6 s"},
+        {"record 9 followed",
+         9,
+         {},
+         true,
+         {},
+         5,
+         false,
+         "There is no record 9: the last one, 5, is shown"},
+        {"time 0.4", {}, 0.4, false, {}, 3, false, ""},
+        {"time 0.55", {}, 0.55, false, {}, 5, false, ""},
+        {"time 0.3", {}, 0.3, false, {}, 3, false, ""},
+        {"time -1", {}, -1.0, false, {}, 1, false, ""},
+        {"time 2.5",
+         {},
+         2.5,
+         false,
+         {},
+         5,
+         true,
+         "no record has a time of 2.5 s or later: the last record, 5, is at 0.6 s"},
+        {"time 2.5 followed",
+         {},
+         2.5,
+         true,
+         {},
+         5,
+         false,
+         "No record has a time of 2.5 s or later: the last one is shown"},
+        // A stop time at or before the start's: playing would stop where it starts.
+        {"until the first",
+         {},
+         {},
+         false,
+         0.1,
+         1,
+         true,
+         "--until 0.1 is at or before the start: record 1 at 0.1 s"},
+        {"until before record 3",
+         3,
+         {},
+         false,
+         0.5,
+         3,
+         true,
+         "--until 0.5 is at or before the start: record 3 at 0.5 s"},
+        {"until after record 3", 3, {}, false, 0.55, 3, false, ""},
+        {"until after the first", {}, {}, false, 0.15, 1, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteSimFile(text);
         g_simFrame = {};
         OpenSimFile();
-        SimFileCursor cursor(false, 2);
+        SimFileCursor cursor(c.follow, 2);
         FakeFreeClock clock;
         ReplayController controller(cursor, clock, {});
         ReplayStart start;
         start.startRecord = c.record;
         start.startTime = c.time;
-        EXPECT_EQ(GoToStart(start, cursor, controller), c.told);
+        start.settings.follow = c.follow;
+        start.settings.until = c.until;
+        const StartOutcome out = GoToStart(start, cursor, controller);
+        EXPECT_EQ(out.message, c.told);
+        EXPECT_EQ(out.refused, c.refused);
         EXPECT_EQ(g_simFrame.value[1], c.shown);
         EXPECT_TRUE(controller.SeekPending()) << "the first frame shows it without reading";
         EXPECT_FALSE(controller.Advance(false).changed);
@@ -198,8 +256,57 @@ TEST_F(SimFileCursorTest, TheStartIsTheRecordOrTheFirstOfThatTimeInFileOrder) {
     ReplayController controller(cursor, clock, {});
     ReplayStart start;
     start.startRecord = 2;
-    EXPECT_EQ(GoToStart(start, cursor, controller), "There is no record 2");
+    StartOutcome out = GoToStart(start, cursor, controller);
+    EXPECT_TRUE(out.refused);
+    EXPECT_EQ(out.message, "there is no record 2: the data file holds no records");
     start.startRecord.reset();
     start.startTime = 1;
-    EXPECT_EQ(GoToStart(start, cursor, controller), "No record has a time of 1 s or later");
+    out = GoToStart(start, cursor, controller);
+    EXPECT_TRUE(out.refused);
+    EXPECT_EQ(out.message, "no record has a time of 1 s or later: the data file holds no records");
+    // A stop time with no record to compare it with is no mistake: none may ever come.
+    start.startTime.reset();
+    start.settings.until = 1;
+    EXPECT_FALSE(GoToStart(start, cursor, controller).refused);
+}
+
+TEST_F(SimFileCursorTest, TimesAreAsTheTextSaysThemWhicheverWayARecordIsReached) {
+    // Epoch seconds 10 ms apart: as floats they are all 1700000000.
+    std::string text;
+    std::vector<double> times;
+    for (int k = 0; k < 300; ++k) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%.6f", 1700000000 + k * 0.01);
+        times.push_back(std::strtod(time, nullptr));
+        text += time;
+        for (int v = 1; v < kSimFrameValueCount; ++v) text += " " + std::to_string(k % 7);
+        text += "\n";
+    }
+    WriteSimFile(text);
+    g_simFrame = {};
+    OpenSimFile();
+    SimFileCursor cursor(false, 16);
+    IndexAll(cursor);
+    ASSERT_EQ(cursor.Count(), 300);
+    const std::vector<SimFrame> expected = ReadInOrder(kSimFileName, 301);
+    // Read on with a peek before each read, then seeks back and forth.
+    for (long long k = 1; k <= 300; ++k) {
+        if (k > 1) {
+            ASSERT_EQ(cursor.PeekNextTime(), times[k - 1]) << "peek at " << k;
+        }
+        ASSERT_TRUE(cursor.ReadNext());
+        ASSERT_EQ(cursor.Time(), times[k - 1]) << "read " << k;
+        ASSERT_TRUE(Same(g_simFrame, expected[k])) << "the record stays what the reader gives";
+    }
+    EXPECT_FALSE(cursor.PeekNextTime().has_value());
+    for (long long k : {299LL, 1LL, 150LL, 17LL, 16LL, 300LL, 33LL}) {
+        ASSERT_TRUE(cursor.SeekTo(k));
+        EXPECT_EQ(cursor.Time(), times[k - 1]) << "seek to " << k;
+        EXPECT_TRUE(Same(g_simFrame, expected[k]));
+        const auto jump = cursor.JumpTargetAfter(k);
+        if (jump) {
+            EXPECT_EQ(jump->second, times[jump->first - 1]) << "jump after " << k;
+        }
+    }
+    CloseSimFile();
 }

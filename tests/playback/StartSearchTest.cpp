@@ -51,7 +51,7 @@ TEST_F(StartSearchTest, GoesThereOnceTheIndexHasReachedIt) {
          9999999,
          {},
          kRecords,
-         "There is no record 9999999: the last one, 6000, is shown"},
+         "there is no record 9999999: the last record, 6000, is at 600 s"},
         // 0.7 as a float is below 0.7: the text's own value is what counts.
         {"time 0.7", {}, 0.7, 7, ""},
         {"time 543.2", {}, 543.2, 5432, ""},
@@ -60,7 +60,7 @@ TEST_F(StartSearchTest, GoesThereOnceTheIndexHasReachedIt) {
          {},
          1e300,
          kRecords,
-         "No record has a time of 1e+300 s or later: the last one is shown"},
+         "no record has a time of 1e+300 s or later: the last record, 6000, is at 600 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +73,8 @@ TEST_F(StartSearchTest, GoesThereOnceTheIndexHasReachedIt) {
         start.startRecord = c.record;
         start.startTime = c.time;
         StartSearch search(start, cursor.Index());
-        std::string told = "unchanged";
+        StartOutcome told;
+        told.message = "unchanged";
         // The index has read only the first records: a start further on waits, and nothing is
         // read; one among them is gone to at once.
         cursor.Index().BuildSome(100);
@@ -92,7 +93,9 @@ TEST_F(StartSearchTest, GoesThereOnceTheIndexHasReachedIt) {
         cursor.Index().StartBuilding();
         cursor.Index().Wait();
         ASSERT_TRUE(search.TryNow(cursor, controller, &told));
-        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(told.message, c.told);
+        // Past the end is no start at all.
+        EXPECT_EQ(told.refused, c.told[0] != '\0');
         EXPECT_EQ(g_simFrame.value[1], c.shown);
         EXPECT_TRUE(controller.SeekPending()) << "the next frame shows it without reading";
         CloseSimFile();
@@ -108,12 +111,13 @@ TEST_F(StartSearchTest, ATimeIsFoundAsSoonAsItsRecordIsIndexed) {
     ReplayStart start;
     start.startTime = 20.05;  // record 201
     StartSearch search(start, cursor.Index());
-    std::string told;
+    StartOutcome told;
     cursor.Index().BuildSome(200);
     EXPECT_FALSE(search.TryNow(cursor, controller, &told));
     cursor.Index().BuildSome(1);
     EXPECT_TRUE(search.TryNow(cursor, controller, &told));
-    EXPECT_EQ(told, "");
+    EXPECT_EQ(told.message, "");
+    EXPECT_FALSE(told.refused);
     EXPECT_EQ(g_simFrame.value[1], 201.0f);
     EXPECT_FALSE(cursor.Index().IsComplete());
 }

@@ -2,7 +2,11 @@
 
 // Records of a data file as the player reads them, to hold what the program shows against.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "playback/SimFrame.h"
@@ -23,6 +27,19 @@ inline std::vector<SimFrame> ReadAll(const char* path) {
     while (ReadSimRecord(f, frame) > 0) records.push_back(frame);
     std::fclose(f);
     return records;
+}
+
+// The first number of every line as a double, for a file of one record a line: the times as
+// the text says them, found without the program's reader.
+inline std::vector<double> TimesOfLines(const char* path) {
+    std::vector<double> times;
+    std::ifstream in(path);
+    std::string line, first;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        if (words >> first) times.push_back(std::strtod(first.c_str(), nullptr));
+    }
+    return times;
 }
 
 // The values after each of the first `reads` reads of the file from its start; [0] is all zero.

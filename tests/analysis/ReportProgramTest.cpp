@@ -1,0 +1,243 @@
+// The built program writing reports on the command line with no display of any kind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+
+namespace {
+const QString kProgram = QStringLiteral(TACTILO_PROGRAM);
+const QString kSample = QStringLiteral(TACTILO_SAMPLE_DATA);
+
+struct ProgramRun {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// No display, and numbers written "2,5" where the user's locale has its say.
+QProcessEnvironment NoDisplayCommaLocale() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    return env;
+}
+
+ProgramRun Tactilo(const QStringList& args, long fileSizeLimit = 0) {
+    QProcess p;
+    p.setProcessEnvironment(NoDisplayCommaLocale());
+    if (fileSizeLimit > 0) {
+        // A full disk: writes past the limit fail (with SIGXFSZ ignored, as EFBIG).
+        p.setChildProcessModifier([fileSizeLimit] {
+            const struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
+                                         static_cast<rlim_t>(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        });
+    }
+    p.start(kProgram, args);
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, {}, QStringLiteral("did not finish")};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+std::string Text(const ProgramRun& r) {
+    return "exit " + std::to_string(r.exitCode) + ": " + r.err.toStdString();
+}
+
+QJsonObject FirstRun(const QByteArray& json) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return doc["runs"][0].toObject();
+}
+
+// A record line. The first finger hangs straight down from the origin, four links of
+// half-length 0.25: its fingertip, radius 0.125, is centred at (0, -2). The object, side 1,
+// sits centred below it, its top `reach` into the fingertip.
+std::string Line(double t, double reach) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%.6f 0 %.7f 0 0 0 0 0 0 0 0 0.25 0.25 0.25 0.25 0.5 0.5 0.5 1 4 0.125\n", t,
+                  2.625 - reach);
+    return line;
+}
+
+void WriteFile(const QString& path, const std::string& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(text.data(), static_cast<qint64>(text.size())),
+              static_cast<qint64>(text.size()));
+}
+
+TEST(ReportProgram, NamesTheRecordAndTheDepthAnObjectWasMovedInBy) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("gl.dat"));
+    // Touching all along, but record 137's object moved 0.0123 up into the fingertip.
+    std::string text;
+    for (int k = 1; k <= 500; ++k) text += Line(0.01 * (k - 1), k == 137 ? 0.0123 : 0.0);
+    WriteFile(data, text);
+    const ProgramRun r = Tactilo({"--data", data, "--report", "-"});
+    ASSERT_EQ(r.exitCode, 0) << Text(r);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const QJsonObject run = FirstRun(r.out);
+    EXPECT_EQ(run["records"].toInt(), 500);
+    const QJsonObject deepest = run.value("tips")[0]["deepest"].toObject();
+    EXPECT_EQ(deepest["record"].toInt(), 137);
+    EXPECT_NEAR(deepest["depth"].toDouble(), 0.0123, 1e-6);
+    EXPECT_NEAR(deepest["time"].toDouble(), 1.36, 1e-9);
+    EXPECT_EQ(run.value("tips")[0]["penetration_spans"].toInt(), 1);
+    EXPECT_EQ(run.value("tips")[0]["spans"][0].toArray(), (QJsonArray{137, 137}));
+    EXPECT_DOUBLE_EQ(run.value("tips")[0]["touching_fraction"].toDouble(), 1.0);
+    EXPECT_TRUE(run.value("tips")[1]["deepest"].isNull());
+    // Numbers with a point in a comma locale: the text itself has no "0,0123".
+    EXPECT_EQ(r.out.indexOf("0,0123"), -1);
+}
+
+TEST(ReportProgram, SampleAndAMillionRecordsWithoutADisplay) {
+    ProgramRun r = Tactilo({"--data", kSample, "--report", "-"});
+    ASSERT_EQ(r.exitCode, 0) << Text(r);
+    QJsonObject run = FirstRun(r.out);
+    EXPECT_EQ(run["records"].toInt(), 3000);
+    EXPECT_EQ(run["name"].toString(), QStringLiteral("data")) << "gl.dat is named by its folder";
+    EXPECT_NEAR(run["duration"].toDouble(), 29.99, 1e-9);
+    EXPECT_EQ(run.value("dt")["irregular"].toInt(), 0);
+
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("million.dat"));
+    {
+        std::string text;
+        text.reserve(110u << 20);
+        for (int k = 0; k < 1000000; ++k) text += Line(0.001 * k, k % 1000 == 999 ? 0.05 : 0.0);
+        WriteFile(data, text);
+    }
+    const QString report = dir.filePath(QStringLiteral("million.json"));
+    r = Tactilo({"--data", data, "--report", report});
+    ASSERT_EQ(r.exitCode, 0) << Text(r);
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    run = FirstRun(f.readAll());
+    EXPECT_EQ(run["records"].toInt(), 1000000);
+    EXPECT_EQ(run.value("tips")[0]["penetration_spans"].toInt(), 1000);
+    EXPECT_NEAR(run["duration"].toDouble(), 999.999, 1e-6);
+}
+
+TEST(ReportProgram, DataProblemsAreReportedAndTheRunStillSucceeds) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("gl.dat"));
+    std::string text = Line(0, 0) + Line(0.01, 0);
+    text += "0.02 0 2.625 0 0 0 zero 0 0 0 0 0.25 0.25 0.25 0.25 0.5 0.5 0.5 1 4 0.125\n";
+    WriteFile(data, text);
+    const QString report = dir.filePath(QStringLiteral("r.json"));
+    const ProgramRun r = Tactilo({"--data", data, "--report", report});
+    ASSERT_EQ(r.exitCode, 0) << Text(r);
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << "one line: " << r.err.toStdString();
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject run = FirstRun(f.readAll());
+    EXPECT_GE(run["problem_count"].toInt(), 1);
+    ASSERT_FALSE(run["problems"].toArray().isEmpty());
+    EXPECT_EQ(run.value("problems")[0]["line"].toInt(), 3);
+    EXPECT_EQ(run.value("problems")[0]["column"].toInt(), 20);
+}
+
+TEST(ReportProgram, FailuresAreOneLineAndLeaveNothingHalfWritten) {
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("r.json"));
+    WriteFile(report, "the old report\n");
+    // The data missing: status 1, one line, the old report as it was.
+    ProgramRun r =
+        Tactilo({"--data", dir.filePath(QStringLiteral("none.dat")), "--report", report});
+    EXPECT_EQ(r.exitCode, 1) << Text(r);
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("none.dat"))) << r.err.toStdString();
+    QFile old(report);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the old report\n"));
+
+    // The report's folder missing, or not writable: status 1, one line, nothing left there.
+    r = Tactilo({"--data", kSample, "--report", dir.filePath(QStringLiteral("no/such/r.csv"))});
+    EXPECT_EQ(r.exitCode, 1) << Text(r);
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0500), 0);
+    r = Tactilo({"--data", kSample, "--report", locked + QStringLiteral("/r.json")});
+    if (::geteuid() != 0) {
+        EXPECT_EQ(r.exitCode, 1) << Text(r);
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(QDir(locked)
+                        .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
+    }
+    ::chmod(QFile::encodeName(locked).constData(), 0700);
+    // A disk that fills up under the report: the old report stays, nothing else is left.
+    r = Tactilo({"--data", kSample, "--report", report}, 200);
+    EXPECT_EQ(r.exitCode, 1) << Text(r);
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    QFile again(report);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("the old report\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    // A named pipe is never written over (nor waited on).
+    const QString pipe = dir.filePath(QStringLiteral("pipe.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    r = Tactilo({"--data", kSample, "--report", pipe});
+    EXPECT_EQ(r.exitCode, 1) << Text(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("named pipe"))) << r.err.toStdString();
+    EXPECT_EQ(QFileInfo(pipe).isFile(), false) << "still the pipe";
+
+    // Options that do not go with a report are told before anything is read.
+    for (const QStringList& bad :
+         {QStringList{"--report", "r.txt"}, QStringList{"--report", "r.json", "--plot", "3"},
+          QStringList{"--report", "r.json", "--export-png", "frames"},
+          QStringList{"--report", "r.json", "--contact-tolerance", "-1"}}) {
+        r = Tactilo(bad);
+        EXPECT_EQ(r.exitCode, 2) << bad.join(' ').toStdString() << ": " << Text(r);
+    }
+}
+
+TEST(ReportProgram, CsvHasOneRowPerRun) {
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("deep.dat"));
+    std::string text;
+    for (int k = 0; k < 10; ++k) text += Line(0.1 * k, k == 4 ? 0.2 : -0.1);
+    WriteFile(other, text);
+    const QString report = dir.filePath(QStringLiteral("sweep.csv"));
+    const ProgramRun r = Tactilo({"--data", kSample, "--compare", other, "--name", "deep",
+                                  "--contact-tolerance", "2%", "--report", report});
+    ASSERT_EQ(r.exitCode, 0) << Text(r);
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4) << "a header, two rows and the last line break";
+    EXPECT_TRUE(lines[0].startsWith("name,path,records,"));
+    EXPECT_TRUE(lines[1].startsWith("data," + QFile::encodeName(kSample) + ",3000,"));
+    const QList<QByteArray> deep = lines[2].split(',');
+    ASSERT_EQ(deep.size(), 22);
+    EXPECT_EQ(deep[0], "deep");
+    EXPECT_EQ(deep[2], "10");
+    EXPECT_NEAR(deep[10].toDouble(), 0.2, 1e-6) << "tip1_deepest";
+    EXPECT_EQ(deep[11], "5") << "tip1_deepest_record";
+    EXPECT_EQ(deep[13], "1") << "tip1_penetration_spans";
+}
+
+}  // namespace
