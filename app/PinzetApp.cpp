@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "app/AboutDlg.h"
+#include "app/CameraSetup.h"
 #include "app/CommandLine.h"
 #include "app/CompareWindow.h"
 #include "app/FilePrompts.h"
@@ -97,6 +98,7 @@ bool CPinzetApp::InitInstance() {
         }
         StartPlotDocks(m_pMainFrame, info.plot, series);
         StartCompare(m_pMainFrame, info);
+        StartFreeCamera(m_pMainFrame, info);
     }
 
     m_pMainFrame->show();
