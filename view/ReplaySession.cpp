@@ -119,6 +119,9 @@ void ReplaySession::Poll() {
         }
         Watch();
     }
+    // Asked before the count: once indexed, the count read after it is the final one, and the
+    // last poll tells it.
+    const bool indexed = Indexed();
     TellProblems();
     TryStart();
     const long long count = m_cursor.Count();
@@ -127,7 +130,7 @@ void ReplaySession::Poll() {
         emit RecordCountChanged(count);
     }
     // A file that is not followed is looked at only until it is indexed.
-    if (!m_cursor.Following() && Indexed() && !m_start) m_poll.stop();
+    if (!m_cursor.Following() && indexed && !m_start) m_poll.stop();
 }
 
 void ReplaySession::TellProblems() {
