@@ -16,6 +16,7 @@
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
 #include "app/CompareWindow.h"
+#include "app/ContactsSetup.h"
 #include "app/FilePrompts.h"
 #include "app/FrameSize.h"
 #include "app/MainFrame.h"
@@ -97,6 +98,7 @@ bool CPinzetApp::InitInstance() {
         }
         StartPlotDocks(m_pMainFrame, info.plot, series);
         StartCompare(m_pMainFrame, info);
+        StartContacts(m_pMainFrame, info.analysis);
     }
 
     m_pMainFrame->show();
