@@ -9,10 +9,11 @@
 
 #include "platform/SafeFile.h"
 #include "playback/RecordValues.h"
+#include "view/CameraController.h"
 
 namespace {
 
-enum class Group { kReplay, kExport, kPlot, kCompare, kAnalysis };
+enum class Group { kReplay, kExport, kPlot, kCompare, kAnalysis, kCamera };
 
 // One option: its names, the value it takes (empty: none), its line in the help and what it
 // sets. A setter returns an error text, empty when the value is good.
@@ -216,15 +217,22 @@ const std::vector<Option>& Options() {
              i.exporting.fps = *f;
              return {};
          }},
-        {"center", 0, "X,Y,Z", Group::kExport, "the point an export's camera looks at",
+        {"center", 0, "X,Y,Z", Group::kCamera, "the point the camera looks at",
          [](CommandLineInfo& i, const std::string& v) { return Point(v, i.exporting.center); }},
-        {"eye", 0, "X,Y,Z", Group::kExport, "where an export's camera stands",
+        {"eye", 0, "X,Y,Z", Group::kCamera, "where the camera stands",
          [](CommandLineInfo& i, const std::string& v) { return Point(v, i.exporting.eye); }},
-        {"fovy", 0, "D", Group::kExport, "vertical field of view of an export's camera, degrees",
+        {"fovy", 0, "D", Group::kCamera, "vertical field of view of the camera, degrees",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              double d = 0;
              if (!ParseDouble(v, &d) || d <= 0 || d >= 180) return "degrees between 0 and 180";
              i.exporting.fovy = d;
+             return {};
+         }},
+        {"camera", 0, "FILE", Group::kCamera,
+         "named views, one a line; the first is the start camera",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty()) return "a file name";
+             i.camera.file = v;
              return {};
          }},
         {"plot", 0, "LIST", Group::kPlot,
@@ -525,7 +533,8 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
             if (std::string wanted = option->set(info, value); !wanted.empty())
                 return Error("invalid value '" + PrintableName(value) + "' for --" +
                              option->longName + ": expected " + wanted);
-            if (option->group == Group::kReplay || option->group == Group::kCompare)
+            if (option->group == Group::kReplay || option->group == Group::kCompare ||
+                option->group == Group::kCamera)
                 info.replay.showBar = true;
             if (option->group == Group::kAnalysis && std::string(option->longName) != "report") {
                 info.analysis.shown = true;
@@ -541,6 +550,21 @@ CommandLineInfo ParseCommandLine(std::span<const std::string> args) {
         }
     }
     if (std::string e = CheckCombination(info, seen); !e.empty()) return Error(e);
+    if (!info.camera.file.empty()) {
+        // What is wrong is in the file, not in how the program was called.
+        std::string e = ReadCameraFile(info.camera.file, &info.camera.views);
+        if (e.empty() && info.camera.views.empty())
+            e = "the camera file '" + PrintableName(info.camera.file) + "' holds no view";
+        if (!e.empty()) {
+            CommandLineInfo error = Error(e);
+            error.suggestHelp = false;
+            return error;
+        }
+    }
+    // The export tells its own camera problems; the window's are told here.
+    if (info.exporting.kind == ExportOptions::kNone) {
+        if (std::string e = CameraPoseProblem(StartCamera(info)); !e.empty()) return Error(e);
+    }
     return info;
 }
 
@@ -555,10 +579,12 @@ std::string HelpText() {
         "  -v, --version  show the version and exit\n";
     const char* headings[] = {"\nReplay (shows the replay bar):\n",
                               "\nExport without a window (no display needed):\n",
-                              "\nPlots and values:\n", "\nComparing recordings:\n",
-                              "\nContacts (reports need no window and no display):\n"};
-    for (Group group :
-         {Group::kReplay, Group::kExport, Group::kPlot, Group::kCompare, Group::kAnalysis}) {
+                              "\nPlots and values:\n",
+                              "\nComparing recordings:\n",
+                              "\nContacts (reports need no window and no display):\n",
+                              "\nCamera (of the window, or of an export):\n"};
+    for (Group group : {Group::kReplay, Group::kCamera, Group::kExport, Group::kPlot,
+                        Group::kCompare, Group::kAnalysis}) {
         text += headings[static_cast<int>(group)];
         for (const Option& o : Options()) {
             if (o.group != group) continue;
@@ -576,6 +602,15 @@ std::string HelpText() {
         "The recent-file list is kept in\n"
         "~/.config/Local AppWizard-Generated Applications/Pinzet.conf.\n";
     return text;
+}
+
+CameraPose StartCamera(const CommandLineInfo& info) {
+    CameraPose pose = info.camera.views.empty() ? kInitialCamera : info.camera.views.front().pose;
+    const ExportOptions& o = info.exporting;
+    if (o.center) pose.center = {(*o.center)[0], (*o.center)[1], (*o.center)[2]};
+    if (o.eye) pose.eye = {(*o.eye)[0], (*o.eye)[1], (*o.eye)[2]};
+    if (o.fovy) pose.fovy = *o.fovy;
+    return pose;
 }
 
 std::string VersionText() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CameraFile.h"
 #include "playback/RunPart.h"
 
 // The replay options: which recording, where and how it plays.
@@ -34,6 +35,7 @@ struct ExportOptions {
     std::optional<RunPart> part;                    // part I of K equal parts of the records
     long long every = 0;                            // every K-th record; 0: not given
     double fps = 0;                                 // frames per simulated second; 0: not given
+    // The start camera of an export, and of the window (see StartCamera).
     std::optional<std::array<double, 3>> center;
     std::optional<std::array<double, 3>> eye;
     std::optional<double> fovy;
@@ -44,6 +46,12 @@ struct PlotOptions {
     std::vector<std::string> values;  // --plot: value indices or the panel's quantity names
     std::vector<int> chosen;          // the values they name, in order, each once
     bool showValues = false;          // --values
+};
+
+// The camera options beyond --center, --eye and --fovy (which ExportOptions keeps).
+struct CameraOptions {
+    std::string file;                // --camera: named views, the first one the start camera
+    std::vector<NamedCamera> views;  // as read from it
 };
 
 // Other recordings shown beside the first (--data, or ./gl.dat), in step with it.
@@ -74,14 +82,20 @@ struct AnalysisOptions {
 struct CommandLineInfo {
     enum Action { kRun, kHelp, kVersion, kError };
     Action action = kRun;
-    std::string fileName;  // empty: a new, empty document
-    std::string error;     // kError only
+    std::string fileName;     // empty: a new, empty document
+    std::string error;        // kError only
+    bool suggestHelp = true;  // kError: whether --help would tell how to do it right
     ReplayOptions replay;
     ExportOptions exporting;
     PlotOptions plot;
     AnalysisOptions analysis;
     CompareOptions compare;
+    CameraOptions camera;
 };
+
+// The camera a window or an export starts with: the first view of --camera, else the view's
+// initial camera, with whatever --center, --eye and --fovy say in its place.
+CameraPose StartCamera(const CommandLineInfo& info);
 
 // args without the program name. Help and version win over anything else; Qt's own options
 // must have been taken out before a file or a mistake can be told apart.

@@ -10,10 +10,16 @@
 #include <QMimeData>
 #include <QToolButton>
 
+#include "analysis/Signals.h"
 #include "app/CommandLine.h"
 #include "app/MainFrame.h"
+#include "app/PlotDocksSetup.h"
+#include "docks/PlotDock.h"
 #include "docks/ReplayBar.h"
+#include "docks/ValuesDock.h"
 #include "platform/GLSurfaceWindow.h"
+#include "playback/RecordValues.h"
+#include "playback/RunSeries.h"
 #include "playback/RunSet.h"
 #include "playback/SimFrame.h"
 #include "view/CompareRenderer.h"
@@ -82,6 +88,54 @@ void Tell(CMainFrame* frame, const QString& text) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
+}
+
+// The Plot dock's curves of the other recordings (and their differences to the first with
+// --plot-diff), and the Values dock's column of each.
+void ShowRunsInDocks(CMainFrame* frame, bool differences) {
+    RunSet* runs = RunsOf(frame);
+    const std::size_t n = runs ? runs->Size() : 0;
+    if (CValuesDock* values = ValuesDockOf(frame)) {
+        QStringList names;
+        for (std::size_t i = 0; i < n && n > 1; ++i)
+            names.append(QString::fromStdString(runs->At(i).Name()));
+        values->SetRunNames(names);
+    }
+    CPlotDock* plot = PlotDockOf(frame);
+    if (plot == nullptr) return;
+    std::vector<CPlotDock::ComparedCurve> curves;
+    ContactSignals derive;
+    std::optional<RunSeries> first;
+    if (n > 1 && differences) first = SeriesOf(runs->At(0), plot->Values(), &derive);
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::optional<RunSeries> series = SeriesOf(runs->At(i), plot->Values(), &derive);
+        if (!series) continue;
+        const QString name = QString::fromStdString(runs->At(i).Name());
+        for (std::size_t slot = 0; slot < plot->Values().size(); ++slot) {
+            const QString value = QString::fromLatin1(RecordValue(plot->Values()[slot]).name);
+            curves.push_back({value + " · " + name, slot, static_cast<int>(i), false, series->times,
+                              series->values[slot]});
+            if (!first) continue;
+            Difference d = DifferenceOf(*first, *series, slot);
+            curves.push_back(
+                {value + " · " + name + " − " + QString::fromStdString(runs->At(0).Name()), slot,
+                 static_cast<int>(i), true, std::move(d.times), std::move(d.values)});
+        }
+    }
+    plot->SetComparedCurves(std::move(curves));
+}
+
+// Each other recording's record in its Values column.
+void ShowRunRecordsInValues(CMainFrame* frame) {
+    RunSet* runs = RunsOf(frame);
+    CValuesDock* values = ValuesDockOf(frame);
+    CPinzetView* view = frame->GetActiveView();
+    if (runs == nullptr || values == nullptr || view == nullptr || runs->Size() < 2) return;
+    runs->ShowRecordOf(0, std::max(1LL, view->CurrentRecord()));
+    for (std::size_t i = 1; i < runs->Size(); ++i) {
+        const std::optional<SimFrame> record = runs->At(i).Record(runs->Shown(i).record);
+        if (record) values->SetRunRecord(static_cast<int>(i), *record);
+    }
 }
 
 }  // namespace
@@ -184,6 +238,18 @@ void StartCompare(CMainFrame* frame, const CommandLineInfo& info) {
     QObject::connect(view, &CPinzetView::CurrentRecordChanged, readout, update);
     QObject::connect(view, &CPinzetView::ComparedRunsChanged, readout, update);
     update();
+
+    const bool differences = c.plotDiff;
+    QObject::connect(view, &CPinzetView::ComparedRunsChanged, frame, [frame, differences] {
+        ShowRunsInDocks(frame, differences);
+        ShowRunRecordsInValues(frame);
+    });
+    QObject::connect(view, &CPinzetView::CurrentRecordChanged, frame,
+                     [frame] { ShowRunRecordsInValues(frame); });
+    ShowRunsInDocks(frame, differences);
+    ShowRunRecordsInValues(frame);
+    // The differences are for looking at.
+    if (CPlotDock* plot = PlotDockOf(frame); plot != nullptr && differences) plot->show();
 
     // Over the picture the drop reaches the view's GL window, elsewhere the main window.
     auto* drop = new RecordingDrop(frame);

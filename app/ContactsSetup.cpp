@@ -15,6 +15,7 @@
 #include "docks/ReplayBar.h"
 #include "playback/SimFrame.h"
 #include "view/ContactOverlay.h"
+#include "view/KeyTable.h"
 #include "view/PinzetView.h"
 
 namespace {
@@ -78,10 +79,17 @@ private:
     bool m_done = false;
 };
 
-QAction* Key(CMainFrame* frame, const char* name, const QString& text, const QKeySequence& key) {
-    auto* action = new QAction(text, frame);
+// A command of the key table as an action of the window, with the keys the table gives it.
+QAction* Key(CMainFrame* frame, const char* name, KeyCommand command) {
+    auto* action = new QAction(frame);
     action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(key);
+    QList<QKeySequence> keys;
+    for (const KeyEntry& entry : KeyTable())
+        if (entry.command == command && !entry.mouse) {
+            keys.append(QKeySequence(QString::fromUtf8(entry.keys), QKeySequence::PortableText));
+            action->setText(QString::fromUtf8(entry.what));
+        }
+    action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     frame->addAction(action);
     return action;
@@ -99,18 +107,15 @@ void StartContacts(CMainFrame* frame, const AnalysisOptions& options) {
     if (options.trails > 0) {
         const struct {
             const char* name;
-            const char* text;
-            Qt::Key key;
+            KeyCommand command;
             TrailHistory::Path path;
         } trails[] = {
-            {"trailTip1", "Show or hide the first fingertip's trail", Qt::Key_G,
-             TrailHistory::kTip1},
-            {"trailTip2", "Show or hide the second fingertip's trail", Qt::Key_H,
-             TrailHistory::kTip2},
-            {"trailObject", "Show or hide the object's trail", Qt::Key_J, TrailHistory::kObject},
+            {"trailTip1", KeyCommand::kTrailTip1, TrailHistory::kTip1},
+            {"trailTip2", KeyCommand::kTrailTip2, TrailHistory::kTip2},
+            {"trailObject", KeyCommand::kTrailObject, TrailHistory::kObject},
         };
         for (const auto& t : trails) {
-            QAction* action = Key(frame, t.name, QString::fromLatin1(t.text), QKeySequence(t.key));
+            QAction* action = Key(frame, t.name, t.command);
             const TrailHistory::Path which = t.path;
             QObject::connect(action, &QAction::triggered, view, [view, which] {
                 if (ContactOverlay* overlay = view->Contacts()) overlay->ToggleTrail(which);
@@ -118,11 +123,8 @@ void StartContacts(CMainFrame* frame, const AnalysisOptions& options) {
             });
         }
     }
-    QAction* next = Key(frame, "nextPenetration", QStringLiteral("Next span reaching in"),
-                        QKeySequence(Qt::Key_BracketRight));
-    QAction* previous =
-        Key(frame, "previousPenetration", QStringLiteral("Previous span reaching in"),
-            QKeySequence(Qt::Key_BracketLeft));
+    QAction* next = Key(frame, "nextPenetration", KeyCommand::kNextPenetration);
+    QAction* previous = Key(frame, "previousPenetration", KeyCommand::kPreviousPenetration);
     QPointer<CContactSpans> found(spans);
     QObject::connect(next, &QAction::triggered, view, [view, found] {
         if (!found) return;

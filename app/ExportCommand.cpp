@@ -26,9 +26,7 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
         job.width = o.width;
         job.height = o.height;
     }
-    if (o.center) job.camera.center = {(*o.center)[0], (*o.center)[1], (*o.center)[2]};
-    if (o.eye) job.camera.eye = {(*o.eye)[0], (*o.eye)[1], (*o.eye)[2]};
-    if (o.fovy) job.camera.fovy = *o.fovy;
+    job.camera = StartCamera(info);
     if (o.range) job.range = std::pair((*o.range)[0], (*o.range)[1]);
     job.part = o.part;
     if (o.every > 0) job.every = o.every;

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "app/AboutDlg.h"
+#include "app/CameraSetup.h"
 #include "app/CommandLine.h"
 #include "app/CompareWindow.h"
 #include "app/ContactsSetup.h"
@@ -98,6 +99,7 @@ bool CPinzetApp::InitInstance() {
         }
         StartPlotDocks(m_pMainFrame, info.plot, series);
         StartCompare(m_pMainFrame, info);
+        StartFreeCamera(m_pMainFrame, info);
         StartContacts(m_pMainFrame, info.analysis);
     }
 

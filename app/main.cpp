@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     }
     // A mistake is told before a display is looked for: a headless run has none.
     if (early.action == CommandLineInfo::kError) {
-        std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", early.error.c_str());
+        std::fprintf(stderr, "tactilo: %s\n", early.error.c_str());
+        if (early.suggestHelp) std::fputs("Try 'tactilo --help'.\n", stderr);
         return 2;
     }
     SetContactTolerance(ToleranceFromCommandLine(early));
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     }
     const CommandLineInfo info = ParseCommandLine(args);
     if (info.action == CommandLineInfo::kError) {
-        std::fprintf(stderr, "tactilo: %s\nTry 'tactilo --help'.\n", info.error.c_str());
+        std::fprintf(stderr, "tactilo: %s\n", info.error.c_str());
+        if (info.suggestHelp) std::fputs("Try 'tactilo --help'.\n", stderr);
         return 2;
     }
     app.SetRawCommandLine(args);

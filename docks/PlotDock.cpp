@@ -10,6 +10,7 @@
 #include <QSvgGenerator>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/Signals.h"
@@ -194,6 +195,33 @@ void CPlotDock::Refresh() {
     Redecimate();
 }
 
+void CPlotDock::SetComparedCurves(std::vector<ComparedCurve> curves) {
+    for (QCPGraph* graph : m_comparedGraphs) m_plot->removeGraph(graph);
+    m_comparedGraphs.clear();
+    m_comparedLow = 0;
+    m_comparedHigh = -1;
+    static const Qt::PenStyle kDashes[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+    for (const ComparedCurve& curve : curves) {
+        QCPGraph* graph = m_plot->addGraph();
+        graph->setName(curve.name);
+        QPen pen(SeriesColour(curve.slot), curve.difference ? 2 : 1);
+        pen.setStyle(kDashes[static_cast<std::size_t>(std::clamp(curve.run, 1, 3) - 1)]);
+        graph->setPen(pen);
+        const QVector<double> x(curve.times.begin(), curve.times.end());
+        const QVector<double> y(curve.values.begin(), curve.values.end());
+        graph->setData(x, y, std::is_sorted(curve.times.begin(), curve.times.end()));
+        for (double v : curve.values) {
+            if (!std::isfinite(v)) continue;
+            if (m_comparedLow > m_comparedHigh) m_comparedLow = m_comparedHigh = v;
+            m_comparedLow = std::min(m_comparedLow, v);
+            m_comparedHigh = std::max(m_comparedHigh, v);
+        }
+        m_comparedGraphs.push_back(graph);
+    }
+    UpdateRanges();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
 void CPlotDock::UpdateRanges() {
     double tLow = 0, tHigh = 0, vLow = 0, vHigh = 0;
     m_series->Read([&](const RecordSeries& s) {
@@ -202,6 +230,12 @@ void CPlotDock::UpdateRanges() {
         vLow = s.ValueLow();
         vHigh = s.ValueHigh();
     });
+    // The other recordings' curves are seen whole as well.
+    if (m_comparedLow <= m_comparedHigh) {
+        if (vLow > vHigh) vLow = m_comparedLow, vHigh = m_comparedHigh;
+        vLow = std::min(vLow, m_comparedLow);
+        vHigh = std::max(vHigh, m_comparedHigh);
+    }
     if (vLow <= vHigh) {
         const double pad = vHigh > vLow ? (vHigh - vLow) * 0.03 : std::max(1.0, std::abs(vLow));
         m_plot->yAxis->setRange(vLow - pad, vHigh + pad);
@@ -387,7 +421,10 @@ void CPlotDock::OnExportPicture() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export Picture"), QStringLiteral("plot.png"),
         QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"));
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) ExportPictureAndTell(path);
+}
+
+void CPlotDock::ExportPictureAndTell(const QString& path) {
     QString error;
     if (!ExportPicture(path, &error)) QMessageBox::warning(this, QStringLiteral("Tactilo"), error);
 }
@@ -397,7 +434,11 @@ void CPlotDock::OnExportCsv() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export CSV"), QStringLiteral("values.csv"),
         QStringLiteral("Comma-separated values (*.csv)"));
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) StartCsvExport(path);
+}
+
+void CPlotDock::StartCsvExport(const QString& path) {
+    if (m_csvThread.joinable()) return;  // one export at a time
     long long total = 0;
     m_series->Read([&](const RecordSeries& s) { total = s.RecordCount(); });
     m_csvCancel = false;
@@ -421,10 +462,19 @@ void CPlotDock::OnExportCsv() {
     m_csvPoll.start();
 }
 
+QProgressDialog* CPlotDock::CsvProgress() const {
+    return m_csvProgress;
+}
+
 void CPlotDock::FinishCsvExport() {
     m_csvPoll.stop();
     m_csvThread.join();
-    if (m_csvProgress) m_csvProgress->close();
-    if (!m_csvOk && !m_csvCancel)
+    // Closing the progress window says "cancelled": what the user asked is known before.
+    const bool cancelled = m_csvCancel;
+    if (m_csvProgress) {
+        m_csvProgress->disconnect(this);
+        m_csvProgress->close();
+    }
+    if (!m_csvOk && !cancelled)
         QMessageBox::warning(this, QStringLiteral("Tactilo"), QString::fromStdString(m_csvError));
 }

@@ -75,6 +75,18 @@ public:
     // The time and the chosen values of every record, as comma-separated text.
     bool ExportCsv(const QString& path, QString* error) const;
 
+    // Another recording's values, or its difference to the first, drawn beside the dock's own
+    // in the value's colour with a dash of the recording's own; replaced whole.
+    struct ComparedCurve {
+        QString name;          // in the legend
+        std::size_t slot = 0;  // which of Values()
+        int run = 1;           // which recording, from 1 (the first is the dock's own)
+        bool difference = false;
+        std::vector<double> times, values;
+    };
+    void SetComparedCurves(std::vector<ComparedCurve> curves);
+    const std::vector<QCPGraph*>& ComparedGraphs() const { return m_comparedGraphs; }
+
     QCustomPlot* Plot() const { return m_plot; }
     QCPGraph* Graph(int slot) const { return m_graphs.at(static_cast<std::size_t>(slot)); }
     // Takes what the series holds now into the drawing (the poll does it as values arrive).
@@ -83,6 +95,13 @@ public:
     // With file dialogs.
     void OnExportPicture();
     void OnExportCsv();
+    // What they do once a file is chosen: a failure is told in a message box with the path and
+    // the reason.
+    void ExportPictureAndTell(const QString& path);
+    void StartCsvExport(const QString& path);
+    // A CSV export is on its way, with this progress window (null once it is closed).
+    bool CsvExportRunning() const { return m_csvThread.joinable(); }
+    QProgressDialog* CsvProgress() const;
 
 private:
     class CursorInPicture;
@@ -107,6 +126,8 @@ private:
     std::string m_dataPath;
     QCustomPlot* m_plot = nullptr;
     std::vector<QCPGraph*> m_graphs;
+    std::vector<QCPGraph*> m_comparedGraphs;
+    double m_comparedLow = 0, m_comparedHigh = -1;  // their values' range; empty when low > high
     QWidget* m_cursor = nullptr;
     QTimer m_poll;
     unsigned long long m_drawnVersion = 0;

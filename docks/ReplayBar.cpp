@@ -54,14 +54,24 @@ QString RateText(double rate) {
 }  // namespace
 
 const CReplayBar::KeyBinding CReplayBar::kKeyBindings[] = {
-    {Qt::Key_Space, &CReplayBar::PlayPause},
-    {Qt::Key_Left, &CReplayBar::StepBack},
-    {Qt::Key_Right, &CReplayBar::StepForward},
-    {Qt::SHIFT | Qt::Key_Left, &CReplayBar::StepBackTen},
-    {Qt::SHIFT | Qt::Key_Right, &CReplayBar::StepForwardTen},
-    {Qt::Key_Home, &CReplayBar::First},
-    {Qt::Key_End, &CReplayBar::Last},
+    {KeyCommand::kPlayPause, &CReplayBar::PlayPause},
+    {KeyCommand::kStepBack, &CReplayBar::StepBack},
+    {KeyCommand::kStepForward, &CReplayBar::StepForward},
+    {KeyCommand::kStepBackTen, &CReplayBar::StepBackTen},
+    {KeyCommand::kStepForwardTen, &CReplayBar::StepForwardTen},
+    {KeyCommand::kFirst, &CReplayBar::First},
+    {KeyCommand::kLast, &CReplayBar::Last},
 };
+
+namespace {
+QList<QKeySequence> KeysOf(KeyCommand command) {
+    QList<QKeySequence> keys;
+    for (const KeyEntry& entry : KeyTable())
+        if (entry.command == command)
+            keys.append(QKeySequence(QString::fromLatin1(entry.keys), QKeySequence::PortableText));
+    return keys;
+}
+}  // namespace
 
 CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     : QDockWidget(QStringLiteral("Replay"), parent), m_view(view) {
@@ -163,7 +173,8 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     m_textTimer.setSingleShot(true);
     connect(&m_textTimer, &QTimer::timeout, this, &CReplayBar::ApplyShownRecord);
 
-    for (const KeyBinding& binding : kKeyBindings) AddShortcut(binding.key, binding.action);
+    for (const KeyBinding& binding : kKeyBindings)
+        for (const QKeySequence& key : KeysOf(binding.command)) AddShortcut(key, binding.action);
 
     connect(m_view, &CPinzetView::CurrentRecordChanged, this, &CReplayBar::OnRecordChanged);
     connect(m_view, &CPinzetView::RecordCountChanged, this, &CReplayBar::OnCountChanged);
@@ -177,7 +188,7 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
 
 QList<QKeySequence> CReplayBar::Keys() {
     QList<QKeySequence> keys;
-    for (const KeyBinding& binding : kKeyBindings) keys.append(QKeySequence(binding.key));
+    for (const KeyBinding& binding : kKeyBindings) keys.append(KeysOf(binding.command));
     return keys;
 }
 
@@ -234,8 +245,8 @@ QList<double> CReplayBar::Rates() const {
     return rates;
 }
 
-void CReplayBar::AddShortcut(QKeyCombination key, void (CReplayBar::*action)()) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
+void CReplayBar::AddShortcut(const QKeySequence& key, void (CReplayBar::*action)()) {
+    auto* shortcut = new QShortcut(key, this);
     shortcut->setContext(Qt::WindowShortcut);
     shortcut->setAutoRepeat(true);
     connect(shortcut, &QShortcut::activated, this, [this, action] {

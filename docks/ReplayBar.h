@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "docks/Scrubber.h"
+#include "view/KeyTable.h"
 
 class CPinzetView;
 class ReplaySession;
@@ -62,8 +63,9 @@ public:
     long long TextsSet() const { return m_textsSet; }
 
 private:
+    // The keys themselves come from the key table.
     struct KeyBinding {
-        QKeyCombination key;
+        KeyCommand command;
         void (CReplayBar::*action)();
     };
     static const KeyBinding kKeyBindings[];
@@ -73,7 +75,7 @@ private:
     QToolButton* AddButton(const QString& name, int icon, const QString& accessibleName,
                            const QString& tip);
     void BuildRates();
-    void AddShortcut(QKeyCombination key, void (CReplayBar::*action)());
+    void AddShortcut(const QKeySequence& key, void (CReplayBar::*action)());
     void OnRecordChanged();
     void OnCountChanged();
     void OnRunningChanged(bool running);

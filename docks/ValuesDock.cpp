@@ -103,6 +103,49 @@ void CValuesDock::Repaint() {
     }
 }
 
+void CValuesDock::SetRunNames(const QStringList& names) {
+    const int runs = names.size() < 2 ? 1 : static_cast<int>(names.size());
+    m_table->setColumnCount(kColumnCount + runs - 1);
+    m_table->setHorizontalHeaderItem(
+        kValue, new QTableWidgetItem(runs > 1 ? names[0] : QStringLiteral("Value")));
+    for (int run = 1; run < runs; ++run) {
+        const int column = RunColumn(run);
+        m_table->setHorizontalHeaderItem(column, new QTableWidgetItem(names[run]));
+        for (int v = 0; v < kSignalCount; ++v) {
+            if (m_table->item(v, column) != nullptr) continue;
+            auto* item = new QTableWidgetItem;
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_table->setItem(v, column, item);
+        }
+        // Beside the first recording's values rather than after the meanings.
+        QHeaderView* header = m_table->horizontalHeader();
+        header->moveSection(header->visualIndex(column), header->visualIndex(kValue) + run);
+        m_table->setColumnWidth(column, m_table->columnWidth(kValue));
+    }
+    m_runs = runs;
+}
+
+void CValuesDock::SetRunRecord(int run, const SimFrame& values) {
+    if (run < 1 || run >= m_runs) return;
+    SignalRow row;
+    FillRow(values, Derive(nullptr, values, nullptr, CurrentContactTolerance()), row);
+    for (int v = 0; v < kSignalCount; ++v) {
+        QTableWidgetItem* item = m_table->item(v, RunColumn(run));
+        const QString text = QString::fromStdString(FormatRecordValue(row.value[v]));
+        if (item->text() != text) {
+            item->setText(text);
+            ++m_textsSet;
+        }
+    }
+}
+
+QString CValuesDock::RunValueText(int run, int value) const {
+    const QTableWidgetItem* item =
+        run >= 1 && run < m_runs ? m_table->item(value, RunColumn(run)) : nullptr;
+    return item ? item->text() : QString();
+}
+
 bool CValuesDock::OnScreen() const {
     return !m_repaintTimer.isActive();
 }

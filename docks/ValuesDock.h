@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <string>
@@ -43,6 +44,15 @@ public:
     // Texts set since the dock was made: unchanged values cost nothing.
     long long TextsSet() const { return m_textsSet; }
     QTableWidget* Table() const { return m_table; }
+
+    // Other recordings' values beside the shown record's, a column each next to the Value
+    // column, which takes the first recording's name: the names of all, the first's included.
+    // Fewer than two: the dock as it is alone.
+    void SetRunNames(const QStringList& names);
+    // The record recording `run` (from 1) shows now, with the values derived from it.
+    void SetRunRecord(int run, const SimFrame& values);
+    QString RunValueText(int run, int value) const;
+    int RunColumn(int run) const { return kColumnCount + run - 1; }
     // The dock's width with every column whole.
     int ContentWidth() const;
 
@@ -60,4 +70,5 @@ private:
     QElapsedTimer m_sinceRepaint;
     QTimer m_repaintTimer;
     long long m_textsSet = 0;
+    int m_runs = 1;
 };

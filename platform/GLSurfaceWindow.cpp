@@ -99,8 +99,22 @@ void GLSurfaceWindow::resizeEvent(QResizeEvent* e) {
 }
 
 void GLSurfaceWindow::mousePressEvent(QMouseEvent* e) {
+    if (!m_client) return;
+    const unsigned flags = KeyFlags(e->buttons(), e->modifiers());
+    const Point point = DevicePoint(e->position());
+    if (e->button() == Qt::LeftButton)
+        m_client->OnLButtonDown(flags, point);
+    else if (e->button() == Qt::RightButton)
+        m_client->OnRButtonDown(flags, point);
+    else if (e->button() == Qt::MiddleButton)
+        m_client->OnMButtonDown(flags, point);
+}
+
+void GLSurfaceWindow::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The second press has been told as a press already; this only adds that it was a double.
     if (m_client && e->button() == Qt::LeftButton)
-        m_client->OnLButtonDown(KeyFlags(e->buttons(), e->modifiers()), DevicePoint(e->position()));
+        m_client->OnLButtonDblClk(KeyFlags(e->buttons(), e->modifiers()),
+                                  DevicePoint(e->position()));
 }
 
 bool GLSurfaceWindow::Inside(const QMouseEvent* e) const {
@@ -112,8 +126,15 @@ bool GLSurfaceWindow::Inside(const QMouseEvent* e) const {
 // The view does not capture the mouse: what happens outside its window while the button is
 // held (the window system reports it all the same) is not the view's to see.
 void GLSurfaceWindow::mouseReleaseEvent(QMouseEvent* e) {
-    if (m_client && e->button() == Qt::LeftButton && Inside(e))
-        m_client->OnLButtonUp(KeyFlags(e->buttons(), e->modifiers()), DevicePoint(e->position()));
+    if (!m_client || !Inside(e)) return;
+    const unsigned flags = KeyFlags(e->buttons(), e->modifiers());
+    const Point point = DevicePoint(e->position());
+    if (e->button() == Qt::LeftButton)
+        m_client->OnLButtonUp(flags, point);
+    else if (e->button() == Qt::RightButton)
+        m_client->OnRButtonUp(flags, point);
+    else if (e->button() == Qt::MiddleButton)
+        m_client->OnMButtonUp(flags, point);
 }
 
 void GLSurfaceWindow::mouseMoveEvent(QMouseEvent* e) {
@@ -123,8 +144,10 @@ void GLSurfaceWindow::mouseMoveEvent(QMouseEvent* e) {
 
 void GLSurfaceWindow::wheelEvent(QWheelEvent* e) {
     if (!m_client) return;
+    // With Shift held some systems report the turn as a horizontal one.
+    const QPoint turn = e->angleDelta();
     m_client->OnMouseWheel(KeyFlags(e->buttons(), e->modifiers()),
-                           static_cast<short>(e->angleDelta().y()),
+                           static_cast<short>(turn.y() != 0 ? turn.y() : turn.x()),
                            DeviceScreenPoint(e->globalPosition()));
     e->accept();
 }

@@ -15,4 +15,10 @@ public:
     virtual void OnMouseMove(unsigned flags, Point point) = 0;
     // The cursor position arrives in screen coordinates (device pixels), as the wheel reports it.
     virtual bool OnMouseWheel(unsigned flags, short delta, Point screenPoint) = 0;
+    // The other buttons and the double click, for clients that use them.
+    virtual void OnLButtonDblClk(unsigned, Point) {}
+    virtual void OnRButtonDown(unsigned, Point) {}
+    virtual void OnRButtonUp(unsigned, Point) {}
+    virtual void OnMButtonDown(unsigned, Point) {}
+    virtual void OnMButtonUp(unsigned, Point) {}
 };

@@ -5,6 +5,7 @@
 #include "platform/GLSurfaceWindow.h"
 #include "res/CommandIds.h"
 #include "view/Camera.h"
+#include "view/CameraController.h"
 #include "view/PinzetView.h"
 
 namespace {
@@ -95,6 +96,8 @@ void CPinzetView::NavigationStep() {
             RotationStep(*this);
             break;
         case NavigationBranch::kFrame:
+            // A double click's pick reads the depth of the frame last drawn, as picks do.
+            if (m_bCentrePickPending) ApplyCentrePick();
             RenderFrame();
             break;
     }
@@ -150,6 +153,7 @@ void CPinzetView::DrawRubberBand(Point p) {
 }
 
 void CPinzetView::OnLButtonDown(unsigned, Point point) {
+    const bool freeCamera = FreeCameraTakesMouse();
     if (m_bZoomSelect && !m_bLButtonDown) m_ptAnchor = point;
     m_bLButtonDown = 1;
     m_ptLast = point;
@@ -159,9 +163,11 @@ void CPinzetView::OnLButtonDown(unsigned, Point point) {
         m_bRotateFly = 1;
         Invalidate();
     }
+    if (freeCamera) BeginFreeDrag(FreeDrag::kOrbit, point);
 }
 
-void CPinzetView::OnMouseMove(unsigned, Point point) {
+void CPinzetView::OnMouseMove(unsigned flags, Point point) {
+    if (MoveFreeDrag(flags, point)) return;
     if (m_bZoomSelect) {
         if (m_bLButtonDown) DrawRubberBand(point);
     } else if (m_bLButtonDown) {
@@ -182,9 +188,16 @@ void CPinzetView::OnLButtonUp(unsigned, Point point) {
         Invalidate();
     }
     m_bLButtonDown = 0;
+    if (m_freeDrag == FreeDrag::kOrbit) m_freeDrag = FreeDrag::kNone;
 }
 
-bool CPinzetView::OnMouseWheel(unsigned, short, Point screenPoint) {
+bool CPinzetView::OnMouseWheel(unsigned flags, short delta, Point screenPoint) {
+    if (FreeCameraTakesMouse()) {
+        const double notches = static_cast<double>(delta) / free_camera::kWheelNotch;
+        SetCamera((flags & kMouseShift) ? ChangeFieldOfView(Camera(), notches)
+                                        : DollyCamera(Camera(), notches));
+        return true;
+    }
     SetRunning(0);
     // The band is drawn in client coordinates; the wheel reports the cursor on the screen.
     DrawRubberBand(Surface()->ScreenToClient(screenPoint));

@@ -103,6 +103,12 @@ void CPinzetView::SetupGLState() {
 void CPinzetView::OnSize(int cx, int cy) {
     if (cx <= 0 || cy <= 0) return;
     if (!MakeCurrent(m_hRC, m_surface)) return;
+    // With the free camera the lights go where the start puts them, whatever the last frame's
+    // camera was, so the shading never depends on the window's history.
+    if (m_bFreeCamera) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
     SetupGLState();
     // A replay keeps playing through a resize (a dock shown or hidden, the window resized); a
     // stopped replay reads no record anyway, so the hold has nothing to keep.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/SurfaceClient.h"
+#include "view/CameraPose.h"
 #include "view/CommandTarget.h"
 #include "view/Palette.h"
 #include "view/ViewTypes.h"
@@ -16,7 +17,7 @@ struct CPrintInfo;
 class GLSurfaceWindow;
 class QOpenGLContext;
 class ViewHost;
-struct CameraPose;
+enum class NamedView;
 class ReplayClock;
 class ReplaySession;
 struct ReplayStart;
@@ -126,8 +127,29 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
-    // The camera the frame routine draws with now.
+    // The camera the frame routine draws with now: the one camera state, kept in the camera
+    // members, that every picture of the view is drawn from.
     CameraPose Camera() const;
+
+    // Free camera, beside the navigation commands: none unless enabled. Enabling also makes
+    // every resize place the lights as the start does (eye space), so that the picture never
+    // depends on the window's history. The start camera is shown from the next frame on.
+    void EnableFreeCamera(const CameraPose& start);
+    bool FreeCameraEnabled() const { return m_bFreeCamera; }
+    CameraPose StartCamera() const { return m_startCamera; }
+    // A zoom or a rotation is chosen, pending or running: the mouse is theirs then.
+    bool NavigationModeChosen() const;
+    // Shows the picture from pose, the record unchanged; the next zoom or rotation starts there.
+    void SetCamera(const CameraPose& pose);
+    void ShowView(NamedView view);
+    void FrameObject();
+    void ToggleTracking();
+    bool Tracking() const { return m_bTracking; }
+    void OnLButtonDblClk(unsigned flags, Point point) override;
+    void OnRButtonDown(unsigned flags, Point point) override;
+    void OnRButtonUp(unsigned flags, Point point) override;
+    void OnMButtonDown(unsigned flags, Point point) override;
+    void OnMButtonUp(unsigned flags, Point point) override;
     GLSurfaceWindow* Surface() const { return m_surface; }
     // Frames drawn by the frame routine since the view was made.
     unsigned long FramesDrawn() const { return m_framesDrawn; }
@@ -181,6 +203,8 @@ signals:
     void ComparedRunsChanged();
     // Playback stopped at the end, or at --until, and the program is to end.
     void ReplayFinished();
+    // Something the free camera tells in the status bar (the view it shows, ...).
+    void CameraMessage(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -190,6 +214,16 @@ private:
     // The frame routine's read: the next record, or what the replay picks.
     void AdvanceRecord();
     void NotifyRecordChanged();
+    // Free camera: a drag, applied as the pointer moves; the pick of a double click, applied
+    // where the depth buffer of the last frame can be read; tracking, applied per frame.
+    enum class FreeDrag { kNone, kOrbit, kPan };
+    bool FreeCameraTakesMouse() const { return m_bFreeCamera && !NavigationModeChosen(); }
+    void BeginFreeDrag(FreeDrag drag, Point point);
+    bool MoveFreeDrag(unsigned flags, Point point);
+    void ApplyCentrePick();
+    void ApplyTracking();
+    // Draws the camera's new picture: at once while playing, else without reading a record.
+    void RedrawCamera();
     // The picture of what is shown now, the compared runs' records included, at width × height
     // of the current surface.
     void DrawCurrentPicture(int width, int height);
@@ -214,6 +248,13 @@ private:
     int m_appliedHeight = 0;
     ReplaySession* m_pReplay = nullptr;
     bool m_bInRecordChange = false;
+    bool m_bFreeCamera = false;
+    CameraPose m_startCamera = kInitialCamera;
+    FreeDrag m_freeDrag = FreeDrag::kNone;
+    Point m_freeDragLast = {0, 0};
+    bool m_bCentrePickPending = false;
+    Point m_centrePickAt = {0, 0};
+    bool m_bTracking = false;
     std::unique_ptr<RunSet> m_pRuns;
     std::unique_ptr<ContactOverlay> m_pContacts;
     RunsLayout m_layout{};

@@ -59,6 +59,7 @@ void CPinzetView::RenderFrame() {
     else
         AdvanceRecord();
     m_bHoldFrame = 0;
+    if (m_bTracking) ApplyTracking();
 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);

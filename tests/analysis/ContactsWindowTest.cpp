@@ -7,6 +7,7 @@
 #include "analysis/ContactReport.h"
 #include "analysis/Trails.h"
 #include "app/ContactsSetup.h"
+#include "app/KeySheet.h"
 #include "app/MainFrame.h"
 #include "docks/ReplayBar.h"
 #include "docks/Scrubber.h"
@@ -204,6 +205,11 @@ private slots:
         CPinzetView* view = View();
         QVERIFY(view->Contacts() != nullptr);
         QCOMPARE(view->Contacts()->TrailLength(), 5);
+        // The key sheet lists the keys the window now answers.
+        QStringList contactKeys;
+        for (const CKeySheet::Line& line : CKeySheet::Lines(frame))
+            if (line.group.startsWith(QStringLiteral("Contacts"))) contactKeys.append(line.keys);
+        QCOMPARE(contactKeys, (QStringList{"]", "[", "G", "H", "J"}));
         for (long long k : {10LL, 11LL, 30LL, 3LL}) {
             QVERIFY(view->SeekToRecord(k));
             QTRY_COMPARE(view->CurrentRecord(), k);

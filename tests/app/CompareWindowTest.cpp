@@ -3,6 +3,8 @@
 // checked against the records read as the player reads them and against the headless export
 // of that record at the pane's size; the names and "ended" in the panes' corners; one camera
 // for every pane; recordings added from the window.
+#include <qcustomplot.h>
+
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,10 +18,14 @@
 #include "ReplayTestSupport.h"
 #include "app/CompareWindow.h"
 #include "app/MainFrame.h"
+#include "app/PlotDocksSetup.h"
+#include "docks/PlotDock.h"
 #include "docks/ReplayBar.h"
+#include "docks/ValuesDock.h"
 #include "export/ExportRun.h"
 #include "panels/EnergyDlg.h"
 #include "platform/GLSurfaceWindow.h"
+#include "playback/RecordValues.h"
 #include "playback/RunSet.h"
 #include "support/GuiTestSupport.h"
 #include "support/ImageArtefacts.h"
@@ -215,6 +221,78 @@ private slots:
         view->m_center = {1, -1.5, 0};
         failure = CheckPanes(view, "camera");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void plotsAndValuesShowEveryRecordingAndTheDifferences() {
+        // The same motion with value 3 (the object's angle) 2.5 higher all through.
+        const std::string shifted = [&] {
+            std::string out;
+            for (std::size_t k = 0; k < fineTimes.size(); ++k) {
+                const SimFrame& r = fineRecords[k + 1];
+                char line[512];
+                std::snprintf(line, sizeof line, "%.9g", fineTimes[k]);
+                std::string text = line;
+                for (int v = 1; v < kSimFrameValueCount; ++v) {
+                    std::snprintf(line, sizeof line, " %.9g",
+                                  double(r.value[v]) + (v == 3 ? 2.5 : 0.0));
+                    text += line;
+                }
+                out += text + "\n";
+            }
+            return out;
+        }();
+        WriteFile(At("shifted.dat").toStdString(), shifted);
+        CMainFrame* frame =
+            Start({"--data", At("fine.dat"), "--compare", At("shifted.dat"), "--compare",
+                   At("coarse.dat"), "--plot", "angle,f1j1", "--values", "--plot-diff"});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        QVERIFY(WaitIndexed(view));
+        CPlotDock* plot = PlotDockOf(frame);
+        QVERIFY(plot);
+        // Two values, each for two more recordings and their differences to the first.
+        const std::vector<QCPGraph*>& graphs = plot->ComparedGraphs();
+        QCOMPARE(graphs.size(), std::size_t(8));
+        const std::vector<SimFrame> coarse = ReadInOrder(At("coarse.dat").toLocal8Bit(), 16);
+        const auto values = [](QCPGraph* g) {
+            std::vector<std::pair<double, double>> points;
+            for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+                points.emplace_back(it->key, it->value);
+            return points;
+        };
+        // The coarse recording's angle (its own curve) is its file's, record for record.
+        const auto coarseAngle = values(graphs[4]);
+        QVERIFY(graphs[4]->name().contains(QStringLiteral("coarse.dat")));
+        QCOMPARE(coarseAngle.size(), std::size_t(16));
+        for (std::size_t k = 0; k < 16; ++k) {
+            QCOMPARE(coarseAngle[k].first, coarseTimes[k]);
+            QCOMPARE(coarseAngle[k].second, double(coarse[k + 1].value[3]));
+        }
+        // The shifted copy differs by the shift in the angle and by nothing in f1j1.
+        const auto angleShift = values(graphs[1]), jointShift = values(graphs[3]);
+        QVERIFY(graphs[1]->name().contains(QStringLiteral("shifted.dat − fine.dat")));
+        QCOMPARE(angleShift.size(), fineTimes.size());
+        for (const auto& [t, d] : angleShift)
+            QVERIFY2(std::abs(d - 2.5) < 1e-4, qPrintable(QString::number(d)));
+        for (const auto& [t, d] : jointShift) QCOMPARE(d, 0.0);
+        // Against the coarse one only within its time span: 0 to 0.375 s.
+        const auto coarseDiff = values(graphs[5]);
+        QVERIFY(!coarseDiff.empty());
+        QVERIFY(coarseDiff.back().first <= coarseTimes.back());
+        QVERIFY(coarseDiff.size() < fineTimes.size());
+
+        // The Values dock: a column a recording, each its recording's record at the time.
+        CValuesDock* valuesDock = ValuesDockOf(frame);
+        QVERIFY(valuesDock);
+        QVERIFY(view->SeekToRecord(9));
+        const long long b = ShownAt(coarseTimes, fineTimes[8]);
+        QCOMPARE(valuesDock->RunValueText(1, 3), QString::fromStdString(FormatRecordValue(float(
+                                                     double(fineRecords[9].value[3]) + 2.5))));
+        QCOMPARE(valuesDock->RunValueText(2, 3),
+                 QString::fromStdString(
+                     FormatRecordValue(coarse[static_cast<std::size_t>(b)].value[3])));
+        QCOMPARE(valuesDock->Table()->horizontalHeaderItem(valuesDock->RunColumn(2))->text(),
+                 QStringLiteral("coarse.dat"));
     }
 
     void recordingsAddedFromTheWindow() {

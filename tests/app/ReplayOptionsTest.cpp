@@ -24,6 +24,7 @@
 #include "playback/PlaybackState.h"
 #include "res/CommandIds.h"
 #include "support/GuiTestSupport.h"
+#include "view/KeyTable.h"
 #include "view/PinzetView.h"
 #include "view/ReplaySession.h"
 
@@ -116,6 +117,17 @@ private slots:
         QStringList withBar = Shell(frame);
         for (const QKeySequence& key : CReplayBar::Keys())
             QVERIFY(withBar.removeOne(QStringLiteral("shortcut ") + key.toString()));
+        // ... and the camera's and the key sheet's keys, each from the key table.
+        for (const KeyEntry& entry : KeyTable()) {
+            // The contact keys come with the contact options only.
+            if (entry.mouse || entry.command == KeyCommand::kNone ||
+                entry.group == KeyGroup::kReplay || entry.group == KeyGroup::kContacts)
+                continue;
+            const QString key =
+                QKeySequence(QString::fromUtf8(entry.keys), QKeySequence::PortableText).toString();
+            QVERIFY2(withBar.removeOne(QStringLiteral("shortcut ") + key) || withBar.removeOne(key),
+                     qPrintable(key));
+        }
         QCOMPARE(withBar, plain);
     }
 
