@@ -29,11 +29,13 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
     job.camera = StartCamera(info);
     if (o.range) job.range = std::pair((*o.range)[0], (*o.range)[1]);
     job.part = o.part;
+    job.threads = o.threads;
     if (o.every > 0) job.every = o.every;
     job.fps = o.fps;
     job.startRecord = info.replay.startRecord;
     job.startTime = info.replay.startTime;
     job.strict = info.replay.strict;
+    job.quality = info.exporting.quality;
     const CompareOptions& c = info.compare;
     if (!c.paths.empty()) {
         job.compare = ExportCompare{c.paths, c.names, c.layout == CompareOptions::kOverlay,
@@ -78,6 +80,8 @@ int RunExportCommand(const CommandLineInfo& info) {
             return 128 + outcome.stopSignal;
         case ExportOutcome::kBadRequest:
             std::fputs("Try 'tactilo --help'.\n", stderr);
+            return 2;
+        case ExportOutcome::kNotInData:
             return 2;
         case ExportOutcome::kFailed:
             break;

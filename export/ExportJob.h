@@ -38,11 +38,14 @@ struct ExportJob {
     std::optional<std::pair<long long, long long>> range;  // records, both included, 1-based
     // Instead of a range: the records of one of K equal parts of the file's records.
     std::optional<RunPart> part;
+    // PNG encoders side by side; 0: one for each core the process may use.
+    int threads = 0;
     long long every = 1;  // every K-th record ...
     double fps = 0;       // ... or, when positive, frames per simulated second of value 0
     std::optional<long long> startRecord;
     std::optional<double> startTime;
     bool strict = false;  // a problem in the data is a failure, before any frame
+    int quality = -1;     // of a picture, 0 to 100 where its format has one; -1: the default
     std::optional<ExportCompare> compare;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "export/PngEncoderPool.h"
 #include "platform/PipedProcess.h"
 #include "platform/SafeFile.h"
 
@@ -31,12 +32,16 @@ inline constexpr long long kLeastFreeBytes = 64 * 1024;
 
 // One PNG per frame in a folder (made when missing), frame-000001.png and on, each written
 // under a temporary name and renamed when complete.
+// With more than one thread the pictures are encoded side by side and the files still put in
+// place in frame order; Finish waits for the pictures in flight.
 class PngSequenceSink : public FrameSink {
 public:
-    PngSequenceSink(std::string folder, int digits);
+    PngSequenceSink(std::string folder, int digits, int threads = 1);
+    ~PngSequenceSink() override;
     bool Begin(int width, int height, std::string* why) override;
     bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
-    bool Finish(std::string*) override { return true; }
+    bool Finish(std::string* why) override;
+    void Abandon() override;
     // The name of frame's file in the folder.
     std::string FileName(long long frame) const;
 
@@ -44,19 +49,31 @@ private:
     std::string m_folder;
     SafeFolder m_opened;
     int m_digits;
+    int m_threads;
     int m_width = 0, m_height = 0;
+    std::unique_ptr<PngEncoderPool> m_pool;
 };
+
+// Pictures in flight for `threads` encoders of width × height pixels: a few more than the
+// threads, so none waits for the drawing, but never more than a fixed amount of memory holds.
+int PicturesInFlight(int threads, int width, int height);
 
 // One PNG picture, written under a temporary name and renamed when complete.
 class PngPictureSink : public FrameSink {
 public:
     explicit PngPictureSink(std::string path) : m_path(std::move(path)) {}
+    // In another of the image writer's formats ("jpeg", "bmp", ...), at a quality of 0 to 100
+    // where the format has one (-1: the writer's own).
+    PngPictureSink(std::string path, std::string format, int quality)
+        : m_path(std::move(path)), m_format(std::move(format)), m_quality(quality) {}
     bool Begin(int width, int height, std::string* why) override;
     bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
     bool Finish(std::string*) override { return true; }
 
 private:
     std::string m_path;
+    std::string m_format = "png";
+    int m_quality = -1;
     int m_width = 0, m_height = 0;
 };
 
@@ -96,5 +113,10 @@ private:
 bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
                   std::string* why);
 // The same into a file already opened (its target checked).
+// The same in one of the image writer's formats, at a quality (-1: the writer's own).
+bool WritePictureInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
+                      const char* format, int quality, std::string* why);
 bool WritePngInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
                   std::string* why);
+// Encoded PNG bytes into a file already opened, committed when whole.
+bool WritePngBytesInto(SafeFile& file, const QByteArray& png, std::string* why);
