@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "playback/RecordValues.h"
 #include "playback/SimFileCursor.h"
 
 namespace {
@@ -9,8 +10,7 @@ constexpr long long kIndexStep = RecordIndex::kDefaultSpacing;
 }  // namespace
 
 std::string TimeText(double t) {
-    char number[32];
-    return std::string(number, std::to_chars(number, number + sizeof number, t).ptr);
+    return FormatTime(t);
 }
 
 namespace {
