@@ -39,6 +39,11 @@ struct ExportOptions {
     std::optional<std::array<double, 3>> center;
     std::optional<std::array<double, 3>> eye;
     std::optional<double> fovy;
+    // How a video is encoded: empty for the defaults.
+    std::string codec;
+    std::string preset;
+    std::optional<int> crf;
+    std::string pixFmt;
 };
 
 // The plot and value docks.

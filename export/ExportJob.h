@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/VideoEncoding.h"
 #include "playback/RunPart.h"
 #include "view/FrameRenderer.h"
 
@@ -43,6 +44,7 @@ struct ExportJob {
     std::optional<long long> startRecord;
     std::optional<double> startTime;
     bool strict = false;  // a problem in the data is a failure, before any frame
+    VideoOptions video;   // how a video is encoded
     std::optional<ExportCompare> compare;
 };
 

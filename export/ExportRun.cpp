@@ -207,7 +207,7 @@ std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan&
             return std::make_unique<PngSequenceSink>(job.target,
                                                      FrameNumberDigits(plan.totalFrames));
         case ExportJob::kVideo:
-            return std::make_unique<VideoSink>(job.target, plan.frameRate);
+            return std::make_unique<VideoSink>(job.target, plan.frameRate, "ffmpeg", job.video);
         case ExportJob::kScreenshot:
             return std::make_unique<PngPictureSink>(job.target);
     }
@@ -217,6 +217,10 @@ std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan&
 ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) {
     if (std::string problem = ExportJobProblem(asked); !problem.empty())
         return Outcome(ExportOutcome::kBadRequest, problem);
+    // What this ffmpeg can do of the encoding asked for, before the data file is read.
+    if (asked.kind == ExportJob::kVideo && asked.video.Any() && !settings.makeSink)
+        if (std::string problem = VideoEncoderProblem(asked.video, asked.target); !problem.empty())
+            return Outcome(ExportOutcome::kFailed, problem);
     const StopSignals stopSignals;
 
     ExportOutcome outcome;
@@ -324,6 +328,8 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
         }
         return failed;
     }
+    // Frames handed over are not all kept when a stop cut the video short before its first.
+    if (const std::optional<long long> kept = sink->KeptFrames()) outcome.written = *kept;
     if (const int signal = StopSignals::Received(); signal != 0 && outcome.written < plan->frames) {
         outcome.status = ExportOutcome::kStopped;
         outcome.stopSignal = signal;
