@@ -197,6 +197,14 @@ const std::vector<Option>& Options() {
              i.exporting.part = part;
              return {};
          }},
+        {"threads", 0, "N", Group::kExport,
+         "encode PNG frames on N threads (default: one for each core)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             long long n = 0;
+             if (!ParseInteger(v, &n) || n < 1 || n > 1024) return "a whole number from 1 to 1024";
+             i.exporting.threads = static_cast<int>(n);
+             return {};
+         }},
         {"every", 0, "K", Group::kExport, "export every K-th record",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              long long k = 0;

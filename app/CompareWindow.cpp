@@ -74,13 +74,6 @@ RunSet* EnsureRuns(CPinzetView* view, RunSync sync, const std::string& firstName
     return view->ComparedRuns();
 }
 
-// The row of the bar that holds w: the readout goes beside the buttons, not under them.
-QBoxLayout* RowOf(QWidget* body, QWidget* w) {
-    for (QObject* child : body->layout()->children())
-        if (auto* row = qobject_cast<QBoxLayout*>(child); row && row->indexOf(w) >= 0) return row;
-    return qobject_cast<QBoxLayout*>(body->layout());
-}
-
 void Tell(CMainFrame* frame, const QString& text) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tactilo"), text,
                                 QMessageBox::Ok, frame);
@@ -219,16 +212,13 @@ void StartCompare(CMainFrame* frame, const CommandLineInfo& info) {
     });
     QToolButton* overlayButton = bar->AddToggle(overlay);
 
-    auto* readout = new QLabel(bar->widget());
-    readout->setObjectName(QStringLiteral("runsReadout"));
-    // However long the names, the bar keeps to the window's width: the text is cut instead.
-    readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    readout->setMinimumWidth(readout->fontMetrics().averageCharWidth() * 24);
-    if (QBoxLayout* row = RowOf(bar->widget(), overlayButton)) row->addWidget(readout);
+    // However long the names, the bar keeps to the window's width: the text is cut instead, and
+    // a new text every frame lays nothing out again.
+    CBarText* readout =
+        bar->AddText(QStringLiteral("runsReadout"), QStringLiteral("Recordings shown"),
+                     QStringLiteral("The record each recording shows"), 24);
     const auto update = [frame, readout, overlayButton] {
-        const QString text = RunsReadoutText(frame);
-        readout->setText(text);
-        readout->setToolTip(text);
+        readout->SetText(RunsReadoutText(frame));
         RunSet* runs = RunsOf(frame);
         // Only with something to compare.
         const bool several = runs != nullptr && runs->Size() > 1;

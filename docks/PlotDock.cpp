@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QSvgGenerator>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,8 @@ CPlotDock::CPlotDock(std::vector<int> values, QWidget* parent,
       m_series(series ? series : std::make_shared<SharedRecordSeries>(m_values)),
       m_fedFromOutside(series != nullptr) {
     setObjectName(QStringLiteral("plotDock"));
+    setAccessibleName(QStringLiteral("Plot"));
+    setAccessibleDescription(QStringLiteral("Chosen values of the whole recording against time"));
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,6 +80,9 @@ CPlotDock::CPlotDock(std::vector<int> values, QWidget* parent,
     BuildToolBar(body);
     m_plot = new QCustomPlot(body);
     m_plot->setObjectName(QStringLiteral("plot"));
+    m_plot->setAccessibleName(QStringLiteral("Plot of the values against time"));
+    m_plot->setAccessibleDescription(
+        QStringLiteral("Click or drag to show the record at that time; the wheel zooms"));
     m_plot->setMinimumSize(240, 160);
     layout->addWidget(m_plot, 1);
     setWidget(body);
@@ -103,20 +109,44 @@ void CPlotDock::BuildToolBar(QWidget* into) {
     auto* bar = new QToolBar(into);
     bar->setObjectName(QStringLiteral("plotToolBar"));
     bar->setIconSize(QSize(16, 16));
-    auto add = [&](const char* name, const QString& text, auto slot) {
+    bar->setAccessibleName(QStringLiteral("Plot tools"));
+    bar->setAccessibleDescription(QStringLiteral("Zoom, move and export the plot"));
+    // Each button says what it does, by name and at more length, to a screen reader too.
+    auto add = [&](const char* name, const QString& text, const QString& accessibleName,
+                   const QString& description, auto slot) {
         QAction* a = bar->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(description);
+        if (QWidget* button = bar->widgetForAction(a)) {
+            button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
+            button->setAccessibleName(accessibleName);
+            button->setAccessibleDescription(description);
+        }
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add("zoomIn", QStringLiteral("Zoom In"), [this] { ZoomTime(1 / kZoomStep, CursorTime()); });
-    add("zoomOut", QStringLiteral("Zoom Out"), [this] { ZoomTime(kZoomStep, CursorTime()); });
-    add("panLeft", QStringLiteral("<"), [this] { PanTime(-0.25); });
-    add("panRight", QStringLiteral(">"), [this] { PanTime(0.25); });
-    add("wholeRun", QStringLiteral("Whole Run"), [this] { ShowWholeRun(); });
+    add("zoomIn", QStringLiteral("Zoom In"), QStringLiteral("Zoom in"),
+        QStringLiteral("Show less time, about the cursor"),
+        [this] { ZoomTime(1 / kZoomStep, CursorTime()); });
+    add("zoomOut", QStringLiteral("Zoom Out"), QStringLiteral("Zoom out"),
+        QStringLiteral("Show more time, about the cursor"),
+        [this] { ZoomTime(kZoomStep, CursorTime()); });
+    add("panLeft", QStringLiteral("<"), QStringLiteral("Earlier"),
+        QStringLiteral("Move the time axis to earlier times"), [this] { PanTime(-0.25); });
+    add("panRight", QStringLiteral(">"), QStringLiteral("Later"),
+        QStringLiteral("Move the time axis to later times"), [this] { PanTime(0.25); });
+    add("wholeRun", QStringLiteral("Whole Run"), QStringLiteral("Whole run"),
+        QStringLiteral("Show the whole recording"), [this] { ShowWholeRun(); });
     bar->addSeparator();
-    add("exportPicture", QStringLiteral("Export Picture..."), [this] { OnExportPicture(); });
-    add("exportCsv", QStringLiteral("Export CSV..."), [this] { OnExportCsv(); });
+    add("exportPicture", QStringLiteral("Export Picture..."), QStringLiteral("Export picture"),
+        QStringLiteral("Write the plot as a PNG or SVG picture"), [this] { OnExportPicture(); });
+    add("exportCsv", QStringLiteral("Export CSV..."), QStringLiteral("Export CSV"),
+        QStringLiteral("Write the time and the plotted values of every record as CSV"),
+        [this] { OnExportCsv(); });
+    // The bar's own button for what does not fit.
+    for (QToolButton* more :
+         bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More plot tools"));
     static_cast<QVBoxLayout*>(into->layout())->addWidget(bar);
 }
 
@@ -140,6 +170,8 @@ void CPlotDock::BuildPlot() {
     // two strips of a pixel, not the plot.
     m_cursor = new QWidget(m_plot);
     m_cursor->setObjectName(QStringLiteral("plotCursor"));
+    m_cursor->setAccessibleName(QStringLiteral("Cursor"));
+    m_cursor->setAccessibleDescription(QStringLiteral("The time of the record shown"));
     m_cursor->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_cursor->setAutoFillBackground(true);
     QPalette palette = m_cursor->palette();
@@ -147,6 +179,8 @@ void CPlotDock::BuildPlot() {
     m_cursor->setPalette(palette);
     m_cursor->hide();
     connect(m_plot, &QCustomPlot::afterReplot, this, &CPlotDock::PlaceCursor);
+    m_cursorTimer.setSingleShot(true);
+    connect(&m_cursorTimer, &QTimer::timeout, this, &CPlotDock::PlaceCursor);
 
     connect(m_plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange&) {
@@ -268,18 +302,28 @@ void CPlotDock::Redecimate() {
 void CPlotDock::SetCurrentRecord(long long k, double t) {
     m_currentRecord = k;
     m_cursorTime = t;
-    PlaceCursor();
+    // Every frame tells its record; the screen shows no more than its refresh rate anyway.
+    if (!m_sinceCursor.isValid() || m_sinceCursor.elapsed() >= kCursorIntervalMs)
+        PlaceCursor();
+    else if (!m_cursorTimer.isActive())
+        m_cursorTimer.start(static_cast<int>(kCursorIntervalMs - m_sinceCursor.elapsed()));
 }
 
-void CPlotDock::PlaceCursor() {
+QRect CPlotDock::CursorLine() const {
     const QRect area = m_plot->axisRect()->rect();
     const double x = std::isfinite(m_cursorTime) ? std::round(TimeToPixel(m_cursorTime)) : -1e9;
     // The axis ends on the pixel past the rectangle's last.
     const bool shown = m_currentRecord > 0 && x >= area.left() && x <= area.left() + area.width();
-    if (shown) {
-        const QRect line(std::min(static_cast<int>(x), area.right()), area.top(), 1, area.height());
-        if (m_cursor->geometry() != line) m_cursor->setGeometry(line);
-    }
+    if (!shown) return {};
+    return QRect(std::min(static_cast<int>(x), area.right()), area.top(), 1, area.height());
+}
+
+void CPlotDock::PlaceCursor() {
+    m_cursorTimer.stop();
+    m_sinceCursor.start();
+    const QRect line = CursorLine();
+    const bool shown = !line.isEmpty();
+    if (shown && m_cursor->geometry() != line) m_cursor->setGeometry(line);
     if (m_cursor->isVisible() != shown) m_cursor->setVisible(shown);
 }
 
@@ -288,7 +332,8 @@ double CPlotDock::CursorTime() const {
 }
 
 int CPlotDock::CursorPixel() const {
-    return m_cursor->isVisible() ? m_cursor->x() : -1;
+    const QRect line = CursorLine();
+    return line.isEmpty() ? -1 : line.x();
 }
 
 double CPlotDock::TimeLow() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
@@ -56,6 +57,10 @@ public:
     double CursorTime() const;
     // Where the cursor stands in the plot widget, -1 while it is not shown.
     int CursorPixel() const;
+    // The cursor line is where CursorPixel says (while playing it follows at most
+    // kCursorIntervalMs behind).
+    bool CursorOnScreen() const { return !m_cursorTimer.isActive(); }
+    static constexpr qint64 kCursorIntervalMs = 16;
     // Asked for when the user picks a moment in the plot: the record to show.
     std::function<void(long long record)> onSeek;
 
@@ -111,6 +116,8 @@ private:
     void Redecimate();
     void UpdateRanges();
     void PlaceCursor();
+    // The cursor's line in the plot widget; empty while the cursor is out of view.
+    QRect CursorLine() const;
     void Poll();
     void OnMousePress(QMouseEvent* event);
     void OnMouseMove(QMouseEvent* event);
@@ -130,6 +137,8 @@ private:
     double m_comparedLow = 0, m_comparedHigh = -1;  // their values' range; empty when low > high
     QWidget* m_cursor = nullptr;
     QTimer m_poll;
+    QTimer m_cursorTimer;
+    QElapsedTimer m_sinceCursor;
     unsigned long long m_drawnVersion = 0;
     bool m_wholeRun = true;  // the time axis follows the whole run until the user zooms or pans
     bool m_redecimating = false;

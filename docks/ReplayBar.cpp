@@ -221,6 +221,16 @@ QToolButton* CReplayBar::AddToggle(QAction* action) {
     return button;
 }
 
+CBarText* CReplayBar::AddText(const QString& objectName, const QString& accessibleName,
+                              const QString& description, int leastChars) {
+    auto* text = new CBarText(leastChars, widget());
+    text->setObjectName(objectName);
+    text->setAccessibleName(accessibleName);
+    text->setAccessibleDescription(description);
+    m_lowerRow->addWidget(text, 1);
+    return text;
+}
+
 void CReplayBar::SetScrubberMarks(const QString& group, std::vector<ScrubberMark> marks) {
     m_scrubber->SetMarks(group, std::move(marks));
 }

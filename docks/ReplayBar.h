@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "docks/BarText.h"
 #include "docks/Scrubber.h"
 #include "view/KeyTable.h"
 
@@ -54,6 +55,10 @@ public:
     // its description the action's tool tip.
     QToolButton* AddToggle(QAction* action);
     QToolButton* AddAction(QAction* action) { return AddToggle(action); }
+    // A line of text at the end of the lower row that may change every frame without moving
+    // anything (see CBarText): the runs' records, say.
+    CBarText* AddText(const QString& objectName, const QString& accessibleName,
+                      const QString& description, int leastChars);
     // Marks along the scrubber, one group per kind, each group replaced as a whole.
     void SetScrubberMarks(const QString& group, std::vector<ScrubberMark> marks);
     // The scrubber and the readout show the current record (false while a throttled update

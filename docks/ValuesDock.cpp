@@ -16,16 +16,24 @@
 
 CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values"), parent) {
     setObjectName(QStringLiteral("valuesDock"));
+    setAccessibleName(QStringLiteral("Values"));
+    setAccessibleDescription(QStringLiteral("Every value of the record shown"));
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 4);
     m_record = new QLabel(QStringLiteral("Record -"), body);
     m_record->setObjectName(QStringLiteral("record"));
+    m_record->setAccessibleName(QStringLiteral("Record shown"));
+    m_record->setAccessibleDescription(
+        QStringLiteral("The number of the record whose values follow"));
     m_record->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_record);
 
     m_table = new QTableWidget(kSignalCount, kColumnCount, body);
     m_table->setObjectName(QStringLiteral("values"));
+    m_table->setAccessibleName(QStringLiteral("Values of the record"));
+    m_table->setAccessibleDescription(
+        QStringLiteral("Name, value, unit and meaning of each value; Ctrl+C copies the rows"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value"),
                                         QStringLiteral("Unit"), QStringLiteral("Meaning")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -24,6 +24,9 @@ std::string ExportJobProblem(const ExportJob& job) {
     if (job.compare && !job.compare->overlay &&
         job.width < static_cast<int>(job.compare->paths.size()) + 1)
         return "--size is narrower than one pixel for each recording's pane";
+    if (job.threads < 0) return "--threads needs a whole number from 1";
+    if (job.threads != 0 && job.kind != ExportJob::kPngSequence)
+        return "--threads is for --export-png";
     if (job.every < 1) return "--every needs a whole number from 1";
     if (job.fps < 0 || !std::isfinite(job.fps)) return "--fps needs a positive number";
 

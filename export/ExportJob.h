@@ -39,6 +39,8 @@ struct ExportJob {
     std::optional<std::pair<long long, long long>> range;  // records, both included, 1-based
     // Instead of a range: the records of one of K equal parts of the file's records.
     std::optional<RunPart> part;
+    // PNG encoders side by side; 0: one for each core the process may use.
+    int threads = 0;
     long long every = 1;  // every K-th record ...
     double fps = 0;       // ... or, when positive, frames per simulated second of value 0
     std::optional<long long> startRecord;

@@ -11,6 +11,7 @@
 
 #include "export/ExportProgress.h"
 #include "export/RunLabels.h"
+#include "platform/Cores.h"
 #include "platform/HeadlessGL.h"
 #include "platform/MemoryLimit.h"
 #include "platform/SafeFile.h"
@@ -205,7 +206,8 @@ std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan&
     switch (job.kind) {
         case ExportJob::kPngSequence:
             return std::make_unique<PngSequenceSink>(job.target,
-                                                     FrameNumberDigits(plan.totalFrames));
+                                                     FrameNumberDigits(plan.totalFrames),
+                                                     job.threads > 0 ? job.threads : UsableCores());
         case ExportJob::kVideo:
             return std::make_unique<VideoSink>(job.target, plan.frameRate, "ffmpeg", job.video);
         case ExportJob::kScreenshot:

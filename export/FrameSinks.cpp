@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QString>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -60,24 +60,33 @@ bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int widt
 
 bool WritePngInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
                   std::string* why) {
-    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
-                       static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, "png");
-    if (!writer.write(image)) {
-        *why = "cannot encode \"" + PrintableName(file.Target()) +
-               "\": " + writer.errorString().toStdString();
+    QByteArray png;
+    std::string reason;
+    if (!EncodePng(pixels, width, height, &png, &reason)) {
+        *why = "cannot encode \"" + PrintableName(file.Target()) + "\": " + reason;
         file.Abandon();
         return false;
     }
-    const QByteArray& bytes = encoded.buffer();
-    return file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()), why) &&
+    return WritePngBytesInto(file, png, why);
+}
+
+bool WritePngBytesInto(SafeFile& file, const QByteArray& png, std::string* why) {
+    return file.Write(png.constData(), static_cast<std::size_t>(png.size()), why) &&
            file.Commit(why);
 }
 
-PngSequenceSink::PngSequenceSink(std::string folder, int digits)
-    : m_folder(std::move(folder)), m_digits(digits) {}
+int PicturesInFlight(int threads, int width, int height) {
+    // 512 MiB of pictures at most, and always two: one encoding, one being drawn.
+    constexpr double kMostBytes = 512.0 * 1024 * 1024;
+    const double bytes = 4.0 * width * height;
+    const double fit = std::max(2.0, std::floor(kMostBytes / std::max(1.0, bytes)));
+    return static_cast<int>(std::min(fit, 2.0 * std::max(1, threads)));
+}
+
+PngSequenceSink::PngSequenceSink(std::string folder, int digits, int threads)
+    : m_folder(std::move(folder)), m_digits(digits), m_threads(std::max(1, threads)) {}
+
+PngSequenceSink::~PngSequenceSink() = default;
 
 std::string PngSequenceSink::FileName(long long frame) const {
     char name[64];
@@ -89,13 +98,34 @@ bool PngSequenceSink::Begin(int width, int height, std::string* why) {
     m_width = width;
     m_height = height;
     if (!m_opened.Open(m_folder, true, why)) return false;
-    return EnoughFreeSpace(m_opened.Descriptor(), m_folder, why);
+    if (!EnoughFreeSpace(m_opened.Descriptor(), m_folder, why)) return false;
+    if (m_threads > 1) {
+        const int inFlight = PicturesInFlight(m_threads, width, height);
+        // Handed on one at a time, in frame order, on one of the pool's threads.
+        m_pool = std::make_unique<PngEncoderPool>(
+            std::min(m_threads, inFlight), inFlight, width, height,
+            [this](long long frame, const QByteArray& png, std::string* reason) {
+                SafeFile file;
+                return file.OpenIn(m_opened, FileName(frame), reason) &&
+                       WritePngBytesInto(file, png, reason);
+            });
+    }
+    return true;
 }
 
 bool PngSequenceSink::Write(long long frame, const std::uint32_t* pixels, std::string* why) {
+    if (m_pool) return m_pool->Submit(frame, pixels, why);
     SafeFile file;
     return file.OpenIn(m_opened, FileName(frame), why) &&
            WritePngInto(file, pixels, m_width, m_height, why);
+}
+
+bool PngSequenceSink::Finish(std::string* why) {
+    return !m_pool || m_pool->Drain(why);
+}
+
+void PngSequenceSink::Abandon() {
+    if (m_pool) m_pool->Discard();
 }
 
 bool PngPictureSink::Begin(int width, int height, std::string* why) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "export/FrameHandOff.h"
+#include "export/PngEncoderPool.h"
 #include "export/VideoEncoding.h"
 #include "platform/PipedProcess.h"
 #include "platform/SafeFile.h"
@@ -38,12 +39,16 @@ inline constexpr long long kLeastFreeBytes = 64 * 1024;
 
 // One PNG per frame in a folder (made when missing), frame-000001.png and on, each written
 // under a temporary name and renamed when complete.
+// With more than one thread the pictures are encoded side by side and the files still put in
+// place in frame order; Finish waits for the pictures in flight.
 class PngSequenceSink : public FrameSink {
 public:
-    PngSequenceSink(std::string folder, int digits);
+    PngSequenceSink(std::string folder, int digits, int threads = 1);
+    ~PngSequenceSink() override;
     bool Begin(int width, int height, std::string* why) override;
     bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
-    bool Finish(std::string*) override { return true; }
+    bool Finish(std::string* why) override;
+    void Abandon() override;
     // The name of frame's file in the folder.
     std::string FileName(long long frame) const;
 
@@ -51,8 +56,14 @@ private:
     std::string m_folder;
     SafeFolder m_opened;
     int m_digits;
+    int m_threads;
     int m_width = 0, m_height = 0;
+    std::unique_ptr<PngEncoderPool> m_pool;
 };
+
+// Pictures in flight for `threads` encoders of width × height pixels: a few more than the
+// threads, so none waits for the drawing, but never more than a fixed amount of memory holds.
+int PicturesInFlight(int threads, int width, int height);
 
 // One PNG picture, written under a temporary name and renamed when complete.
 class PngPictureSink : public FrameSink {
@@ -118,3 +129,5 @@ bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int widt
 // The same into a file already opened (its target checked).
 bool WritePngInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
                   std::string* why);
+// Encoded PNG bytes into a file already opened, committed when whole.
+bool WritePngBytesInto(SafeFile& file, const QByteArray& png, std::string* why);

@@ -88,6 +88,9 @@ void ReplaySession::Poll() {
         }
         Watch();
     }
+    // Asked before the count: once indexed, the count read after it is the final one, and the
+    // last poll tells it.
+    const bool indexed = Indexed();
     TellProblems();
     const long long count = m_cursor.Count();
     if (count != m_reportedCount) {
@@ -95,7 +98,7 @@ void ReplaySession::Poll() {
         emit RecordCountChanged(count);
     }
     // A file that is not followed is looked at only until it is indexed.
-    if (!m_cursor.Following() && Indexed()) m_poll.stop();
+    if (!m_cursor.Following() && indexed) m_poll.stop();
 }
 
 void ReplaySession::TellProblems() {

@@ -126,6 +126,8 @@ private slots:
         // The whole count is known: the readout is at its longest.
         QVERIFY(RunUntil([&] { return view->Replay()->Indexed(); }, 600000));
         QCOMPARE(view->Replay()->RecordCount(), kLongFileRecords);
+        // The scrubber spans them all: the final count is told too.
+        QTRY_COMPARE(bar->Scrubber()->maximum(), int(kLongFileRecords));
         for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
             frame->resize(size);
             QVERIFY(RunUntil([&] { return frame->size() == size; }));
@@ -141,6 +143,11 @@ private slots:
             QCOMPARE(bar->ReadoutText(),
                      QStringLiteral("record 10000000 / 10000000 · t = 10000.000 s / 10000.000 s"));
             QCOMPARE(bar->Readout()->text(), bar->ReadoutText());  // whole, not shortened
+            // The same record again sets nothing.
+            const long long set = bar->TextsSet();
+            QVERIFY(view->SeekToRecord(kLongFileRecords));
+            QTRY_VERIFY(bar->ShowsCurrentRecord());
+            QCOMPARE(bar->TextsSet(), set);
             QCoreApplication::sendPostedEvents();  // any relayout the texts asked for
             QCOMPARE(Show(ShapeOf(bar)), Show(first));
             // Every rate, chosen with the mouse, and played at: the measured rate shows too.

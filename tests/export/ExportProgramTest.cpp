@@ -285,15 +285,41 @@ TEST_F(ExportProgram, CtrlCLeavesWhatWasWrittenCompleteAndValid) {
         if (video) {
             EXPECT_EQ(Probe(target)["nb_read_frames"], QString::number(written));
         } else {
+            // Encoded side by side (the default: a thread for each core), put in place in
+            // order: the first `written` frames, each whole.
             const auto pictures = Pictures(target);
             EXPECT_EQ(static_cast<int>(pictures.size()), written);
+            int n = 1;
             for (const auto& [name, image] : pictures) {
-                ASSERT_TRUE(name.endsWith(".png")) << name.toStdString();
+                ASSERT_EQ(name, QString::asprintf("frame-%06d.png", n++));
                 ASSERT_EQ(image.size(), QSize(320, 240)) << name.toStdString();
             }
         }
     }
     EXPECT_EQ(Entries(work.path()), QStringList({"stopped", "stopped.mp4"}));
+}
+
+TEST_F(ExportProgram, PngFramesOnManyThreadsAreTheFilesOfOneThread) {
+    const QStringList common = {"--size", "200x150", "--every", "20"};
+    ASSERT_EQ(Export(QStringList{"--export-png", At("one"), "--threads", "1"} << common).exitCode,
+              0);
+    const QStringList names = QDir(At("one")).entryList(QDir::Files);
+    ASSERT_EQ(names.size(), 150);
+    for (const char* threads : {"2", "7", ""}) {  // "": one for each core
+        const QString dir = At(QStringLiteral("threads-%1").arg(threads));
+        QStringList args = QStringList{"--export-png", dir} << common;
+        if (*threads) args << "--threads" << threads;
+        const ProgramRun run = Export(args);
+        ASSERT_EQ(run.exitCode, 0) << Text(run);
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  names)
+            << threads;
+        for (const QString& name : names) {
+            QFile a(At("one/" + name)), b(dir + "/" + name);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << threads;
+            ASSERT_EQ(a.readAll(), b.readAll()) << name.toStdString() << " on " << threads;
+        }
+    }
 }
 
 TEST_F(ExportProgram, FailuresSayWhyInOneLineAndLeaveNothing) {
@@ -375,6 +401,16 @@ TEST_F(ExportProgram, FailuresSayWhyInOneLineAndLeaveNothing) {
          NoDisplay(),
          2,
          "--part cannot be used with"},
+        {"threads for a video",
+         {"--export-video", At("x.mp4"), "--threads", "4"},
+         NoDisplay(),
+         2,
+         "--threads is for --export-png"},
+        {"no threads",
+         {"--export-png", At("x"), "--threads", "0"},
+         NoDisplay(),
+         2,
+         "invalid value '0' for --threads"},
         {"bad size",
          {"--export-png", At("x"), "--size", "0x5"},
          NoDisplay(),

@@ -5,7 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTest>
@@ -16,6 +21,7 @@
 #include <cmath>
 
 #include "NavigationTestSupport.h"
+#include "app/CameraFile.h"
 #include "app/CommandLine.h"
 #include "app/KeySheet.h"
 #include "app/MainFrame.h"
@@ -24,6 +30,7 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
+#include "support/ModalGuard.h"
 #include "view/KeyTable.h"
 #include "view/PinzetView.h"
 
@@ -120,6 +127,17 @@ class FreeCameraTest : public QObject {
         return RunUntil([&] { return view->m_bHoldFrame == 0; }) && Settle(view);
     }
 
+    // The window again, started with these arguments, its panel hidden.
+    bool Restart(const QStringList& args) {
+        CloseMainWindow();
+        CPinzetApp::Instance()->SetCommandLine(args);
+        frame = StartMainWindow();
+        if (frame == nullptr) return false;
+        view = View();
+        surface = view->Surface();
+        return HidePanel(view) && Settle(view);
+    }
+
     void Key(int key, Qt::KeyboardModifiers mods = {}) {
         // No window manager activates the window for its keys.
         QApplication::setActiveWindow(frame);
@@ -144,6 +162,7 @@ private slots:
                                                   .arg(Bar()->minimumSizeHint().width())));
     }
     void cleanup() {
+        ClearModalHandlers();
         CloseMainWindow();
         CPinzetApp::Instance()->SetCommandLine({});
         frame = nullptr;
@@ -409,6 +428,90 @@ private slots:
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), copied);
+    }
+
+    void withoutOptionsTheMouseAndKeysLeaveTheCameraAlone() {
+        QVERIFY(Restart({}));
+        QVERIFY(!view->FreeCameraEnabled());
+        Drag(surface, Qt::LeftButton, {400, 200}, {500, 260});
+        Drag(surface, Qt::RightButton, {400, 200}, {500, 260});
+        Wheel(surface, {400, 200}, 3);
+        Wheel(surface, {400, 200}, 3, Qt::ShiftModifier);
+        for (int key : {Qt::Key_1, Qt::Key_3, Qt::Key_7, Qt::Key_F, Qt::Key_T, Qt::Key_F1})
+            Key(key);
+        const CameraPose pose = view->Camera();
+        QVERIFY_POINT(pose.eye, kInitialCamera.eye);
+        QVERIFY_POINT(pose.center, kInitialCamera.center);
+        QCOMPARE(pose.fovy, kInitialCamera.fovy);
+        QVERIFY(frame->findChild<CKeySheet*>() == nullptr);
+    }
+
+    void namedViewsComeFromTheFileAndSaveCameraAddsOne() {
+        const QString path = QDir::current().absoluteFilePath(QStringLiteral("views.txt"));
+        const QByteArray first = "fig --center 0,-1,0 --eye 4,2,9 --fovy 12\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("# the paper\n" + first);
+        }
+        QVERIFY(Restart({QStringLiteral("--camera"), path}));
+        QVERIFY_POINT(view->Camera().eye, (Vec3{4, 2, 9}));
+        QCOMPARE(view->Camera().fovy, 12.0);
+        auto* menu = frame->findChild<QMenu*>(QStringLiteral("cameraViewsMenu"));
+        QVERIFY(menu);
+        QStringList names;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) names.append(a->text());
+        QCOMPARE(names, (QStringList{QStringLiteral("fig"), QStringLiteral("Save camera…")}));
+
+        // Somewhere else, then saved under a name: the file keeps the first view and gains the
+        // camera shown, to the last bit.
+        Drag(surface, Qt::LeftButton, {400, 200}, {452, 180});
+        Wheel(surface, {400, 200}, 1);
+        const CameraPose shown = view->Camera();
+        OnNextModalOf<QInputDialog>([](QInputDialog* d) {
+            d->setTextValue(QStringLiteral("close-up"));
+            d->accept();
+        });
+        menu->actions().last()->trigger();
+        QVERIFY(ModalHandlersDone());
+        std::vector<NamedCamera> views;
+        QCOMPARE(ReadCameraFile(path.toStdString(), &views), std::string());
+        QCOMPARE(views.size(), 2u);
+        QCOMPARE(views[0].name, std::string("fig"));
+        QCOMPARE(views[1].name, std::string("close-up"));
+        QCOMPARE(views[1].pose.eye.x, shown.eye.x);
+        QCOMPARE(views[1].pose.eye.y, shown.eye.y);
+        QCOMPARE(views[1].pose.eye.z, shown.eye.z);
+        QCOMPARE(views[1].pose.center.x, shown.center.x);
+        QCOMPARE(views[1].pose.fovy, shown.fovy);
+        QVERIFY(frame->StatusBar()->currentMessage().contains(QLatin1String("close-up")));
+
+        // A name the file could not hold is refused and nothing changes.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        OnNextModalOf<QInputDialog>([](QInputDialog* d) {
+            d->setTextValue(QStringLiteral("two words"));
+            d->accept();
+        });
+        OnNextModalOf<QMessageBox>([](QMessageBox* box) { box->accept(); });
+        menu->actions().last()->trigger();
+        QVERIFY(ModalHandlersDone());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        f.close();
+
+        // The menu now offers both; choosing one shows it.
+        names.clear();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) names.append(a->text());
+        QCOMPARE(names, (QStringList{QStringLiteral("fig"), QStringLiteral("close-up"),
+                                     QStringLiteral("Save camera…")}));
+        menu->actions().first()->trigger();
+        QVERIFY_POINT(view->Camera().eye, (Vec3{4, 2, 9}));
+        QCOMPARE(view->Camera().fovy, 12.0);
     }
 };
 

@@ -1,0 +1,127 @@
+#include "export/PngEncoderPool.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <algorithm>
+#include <cstring>
+
+bool EncodePng(const std::uint32_t* pixels, int width, int height, QByteArray* png,
+               std::string* why) {
+    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
+                       static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
+    png->clear();
+    QBuffer encoded(png);
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
+    if (writer.write(image)) return true;
+    *why = writer.errorString().toStdString();
+    return false;
+}
+
+PngEncoderPool::PngEncoderPool(int threads, int inFlight, int width, int height, Commit commit)
+    : m_width(width), m_height(height), m_commit(std::move(commit)) {
+    threads = std::max(1, threads);
+    m_slots.resize(static_cast<std::size_t>(std::max(inFlight, threads)));
+    for (Slot& slot : m_slots) slot.pixels.resize(static_cast<std::size_t>(width) * height);
+    m_threads.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
+}
+
+PngEncoderPool::~PngEncoderPool() {
+    Discard();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_work.notify_all();
+    for (std::thread& t : m_threads) t.join();
+}
+
+bool PngEncoderPool::Submit(long long frame, const std::uint32_t* pixels, std::string* why) {
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] {
+        return m_failed || m_submitted - m_nextToCommit < static_cast<long long>(m_slots.size());
+    });
+    if (m_failed) {
+        *why = m_failure;
+        return false;
+    }
+    // The slot is free: no thread touches it until it is queued below.
+    Slot& slot = SlotOf(m_submitted);
+    lock.unlock();
+    slot.frame = frame;
+    std::memcpy(slot.pixels.data(), pixels, slot.pixels.size() * sizeof(std::uint32_t));
+    slot.encoded = false;
+    slot.error.clear();
+    lock.lock();
+    ++m_submitted;
+    lock.unlock();
+    m_work.notify_one();
+    return true;
+}
+
+bool PngEncoderPool::Drain(std::string* why) {
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_nextToCommit == m_submitted; });
+    if (!m_failed) return true;
+    *why = m_failure;
+    return false;
+}
+
+void PngEncoderPool::Discard() {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_failed) {
+            m_failed = true;
+            m_failure = "the export was abandoned";
+        }
+    }
+    m_done.notify_all();
+    // Pictures being encoded finish, and are dropped in order like the rest.
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_nextToCommit == m_nextToEncode; });
+    m_nextToEncode = m_nextToCommit = m_submitted;
+}
+
+void PngEncoderPool::Work() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_work.wait(lock, [this] { return m_ending || m_nextToEncode < m_submitted; });
+        if (m_nextToEncode == m_submitted) return;  // ending, nothing left
+        const long long sequence = m_nextToEncode++;
+        Slot& slot = SlotOf(sequence);
+        const bool skip = m_failed;
+        lock.unlock();
+        std::string why;
+        if (!skip && !EncodePng(slot.pixels.data(), m_width, m_height, &slot.png, &why))
+            slot.error = "cannot encode frame " + std::to_string(slot.frame) + ": " + why;
+        lock.lock();
+        slot.encoded = true;
+        CommitReady(lock);
+    }
+}
+
+void PngEncoderPool::CommitReady(std::unique_lock<std::mutex>& lock) {
+    if (m_committing) return;  // the thread handing on now will take this one too
+    m_committing = true;
+    while (m_nextToCommit < m_nextToEncode && SlotOf(m_nextToCommit).encoded) {
+        Slot& slot = SlotOf(m_nextToCommit);
+        if (!m_failed) {
+            std::string why;
+            bool ok = slot.error.empty();
+            if (!ok) why = slot.error;
+            lock.unlock();
+            if (ok) ok = m_commit(slot.frame, slot.png, &why);
+            lock.lock();
+            if (!ok && !m_failed) {
+                m_failed = true;
+                m_failure = why;
+            }
+        }
+        slot.encoded = false;
+        ++m_nextToCommit;
+        m_done.notify_all();
+    }
+    m_committing = false;
+}

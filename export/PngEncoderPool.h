@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Encodes pictures as PNG on a pool of threads and hands them on in the order they came, one at
+// a time: a file sequence written this way grows frame by frame, whatever order the encoders
+// finish in. A fixed number of pictures is in flight, so memory stays bounded however long the
+// export; Submit waits while all of them are taken.
+class PngEncoderPool {
+public:
+    // Called in submission order, one call at a time, on one of the pool's threads: false, with
+    // the reason, stops every later picture from being handed on.
+    using Commit = std::function<bool(long long frame, const QByteArray& png, std::string* why)>;
+
+    // width × height pixels 0xffRRGGBB, top row first; `inFlight` pictures at most (at least
+    // threads).
+    PngEncoderPool(int threads, int inFlight, int width, int height, Commit commit);
+    // Drops what was not handed on yet and ends the threads.
+    ~PngEncoderPool();
+    PngEncoderPool(const PngEncoderPool&) = delete;
+    PngEncoderPool& operator=(const PngEncoderPool&) = delete;
+
+    // Copies the picture in and queues it; false, with the first failure's reason, once an
+    // encode or a commit failed.
+    bool Submit(long long frame, const std::uint32_t* pixels, std::string* why);
+    // Waits until everything submitted was handed on; false with the first failure's reason.
+    bool Drain(std::string* why);
+    // Hands nothing more on; what is queued is dropped.
+    void Discard();
+
+    int Threads() const { return static_cast<int>(m_threads.size()); }
+    int InFlight() const { return static_cast<int>(m_slots.size()); }
+
+private:
+    struct Slot {
+        long long frame = 0;
+        std::vector<std::uint32_t> pixels;
+        QByteArray png;
+        std::string error;  // of the encode
+        bool encoded = false;
+    };
+
+    void Work();
+    // With m_mutex held (through `lock`): hands on the encoded pictures that are next in order.
+    void CommitReady(std::unique_lock<std::mutex>& lock);
+    Slot& SlotOf(long long sequence) { return m_slots[sequence % m_slots.size()]; }
+
+    const int m_width, m_height;
+    const Commit m_commit;
+    std::vector<Slot> m_slots;
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;  // a picture was queued, or the pool ends
+    std::condition_variable m_done;  // a picture was handed on (its slot is free)
+    long long m_submitted = 0;       // sequence numbers from 0, in submission order
+    long long m_nextToEncode = 0;
+    long long m_nextToCommit = 0;
+    bool m_committing = false;
+    bool m_failed = false;
+    bool m_ending = false;
+    std::string m_failure;
+
+    std::vector<std::thread> m_threads;
+};
+
+// PNG bytes of width × height pixels 0xffRRGGBB; false, with the reason, when they cannot be
+// encoded.
+bool EncodePng(const std::uint32_t* pixels, int width, int height, QByteArray* png,
+               std::string* why);
