@@ -45,6 +45,7 @@ struct ExportOptions {
     std::string preset;
     std::optional<int> crf;
     std::string pixFmt;
+    int quality = -1;  // --quality: of the picture --screenshot-to writes; -1: not given
 };
 
 // The plot and value docks.
