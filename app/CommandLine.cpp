@@ -163,9 +163,18 @@ const std::vector<Option>& Options() {
              return ExportTo(i, ExportOptions::kVideo, v, "a file name");
          }},
         {"screenshot-to", 0, "FILE", Group::kExport,
-         "write the start record's picture as a PNG, without a window",
+         "write the start record's picture, without a window: PNG, JPEG or the format "
+         "FILE's extension names",
          [](CommandLineInfo& i, const std::string& v) {
              return ExportTo(i, ExportOptions::kScreenshot, v, "a file name");
+         }},
+        {"quality", 0, "Q", Group::kExport,
+         "quality of the --screenshot-to picture, 0 to 100 (JPEG: 90 when not given)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             long long q = 0;
+             if (!ParseInteger(v, &q) || q < 0 || q > 100) return "a whole number from 0 to 100";
+             i.exporting.quality = static_cast<int>(q);
+             return {};
          }},
         {"size", 0, "WxH", Group::kExport, "picture size of an export in pixels",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
@@ -381,6 +390,8 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         if (name == "export-png" || name == "export-video" || name == "screenshot-to") ++kinds;
     }
     if (kinds > 1) return "choose one of --export-png, --export-video and --screenshot-to";
+    if (info.exporting.quality >= 0 && info.exporting.kind != ExportOptions::kScreenshot)
+        return "--quality is for --screenshot-to";
     if (info.exporting.every != 0 && info.exporting.fps != 0)
         return "--every and --fps cannot be used together";
     if (info.replay.startRecord && info.replay.startTime)

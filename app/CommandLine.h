@@ -40,6 +40,7 @@ struct ExportOptions {
     std::optional<std::array<double, 3>> center;
     std::optional<std::array<double, 3>> eye;
     std::optional<double> fovy;
+    int quality = -1;  // --quality: of the picture --screenshot-to writes; -1: not given
 };
 
 // The plot and value docks.

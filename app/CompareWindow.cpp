@@ -18,6 +18,7 @@
 #include "docks/ReplayBar.h"
 #include "docks/ValuesDock.h"
 #include "platform/GLSurfaceWindow.h"
+#include "playback/ComparedCsv.h"
 #include "playback/RecordValues.h"
 #include "playback/RunSeries.h"
 #include "playback/RunSet.h"
@@ -116,6 +117,21 @@ void ShowRunsInDocks(CMainFrame* frame, bool differences) {
         }
     }
     plot->SetComparedCurves(std::move(curves));
+
+    // Its values export: every recording side by side.
+    if (n < 2) {
+        plot->csvWriter = nullptr;
+        return;
+    }
+    std::vector<CsvRun> csvRuns;
+    for (std::size_t i = 0; i < n; ++i) csvRuns.push_back({runs->At(i).Path(), runs->At(i).Name()});
+    const bool byRecord = runs->Sync() == RunSync::kRecord;
+    plot->csvWriter = [csvRuns, values = plot->Values(), byRecord](
+                          const std::string& target, std::string* error,
+                          const std::atomic<bool>* cancel) {
+        return WriteComparedValuesCsv(csvRuns, values, byRecord, target, error, cancel,
+                                      [] { return std::make_unique<ContactSignals>(); });
+    };
 }
 
 // Each other recording's record in its Values column.

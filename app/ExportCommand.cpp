@@ -35,6 +35,7 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
     job.startRecord = info.replay.startRecord;
     job.startTime = info.replay.startTime;
     job.strict = info.replay.strict;
+    job.quality = info.exporting.quality;
     const CompareOptions& c = info.compare;
     if (!c.paths.empty()) {
         job.compare = ExportCompare{c.paths, c.names, c.layout == CompareOptions::kOverlay,
@@ -79,6 +80,8 @@ int RunExportCommand(const CommandLineInfo& info) {
             return 128 + outcome.stopSignal;
         case ExportOutcome::kBadRequest:
             std::fputs("Try 'tactilo --help'.\n", stderr);
+            return 2;
+        case ExportOutcome::kNotInData:
             return 2;
         case ExportOutcome::kFailed:
             break;

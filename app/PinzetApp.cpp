@@ -243,6 +243,9 @@ void CPinzetApp::CloseMainWindow() {
 
 bool CPinzetApp::OnIdle(long) {
     if (m_pAnimView == nullptr) return false;
+    // A followed file that has not grown: the next event (the file's watch, its poll) comes
+    // back here, and playing goes on once there is a record to show.
+    if (m_pAnimView->WaitingForRecords()) return false;
     m_pAnimView->RedrawNow();
     return true;
 }

@@ -781,8 +781,10 @@ bool CPlotDock::ExportCsv(const QString& path, QString* error) const {
     std::string why;
     const std::string data = m_dataPath.empty() ? SimFilePath() : m_dataPath;
     ContactSignals deriver;
-    const bool ok = WriteValuesCsv(data, m_values, QFile::encodeName(path).toStdString(), &why,
-                                   nullptr, nullptr, &deriver);
+    const std::string target = QFile::encodeName(path).toStdString();
+    const bool ok = csvWriter
+                        ? csvWriter(target, &why, nullptr)
+                        : WriteValuesCsv(data, m_values, target, &why, nullptr, nullptr, &deriver);
     if (!ok && error) *error = QString::fromStdString(why);
     return ok;
 }
@@ -830,10 +832,11 @@ void CPlotDock::StartCsvExport(const QString& path) {
     connect(m_csvProgress, &QProgressDialog::canceled, this, [this] { m_csvCancel = true; });
     const std::string data = m_dataPath.empty() ? SimFilePath() : m_dataPath;
     const std::string target = QFile::encodeName(path).toStdString();
-    m_csvThread = std::thread([this, data, target] {
+    m_csvThread = std::thread([this, data, target, writer = csvWriter] {
         ContactSignals deriver;
-        m_csvOk = WriteValuesCsv(data, m_values, target, &m_csvError, &m_csvCancel, &m_csvRecords,
-                                 &deriver);
+        m_csvOk = writer ? writer(target, &m_csvError, &m_csvCancel)
+                         : WriteValuesCsv(data, m_values, target, &m_csvError, &m_csvCancel,
+                                          &m_csvRecords, &deriver);
         m_csvDone = true;
     });
     m_csvPoll.start();

@@ -126,6 +126,11 @@ public:
         std::vector<double> times, values;
     };
     void SetComparedCurves(std::vector<ComparedCurve> curves);
+    // Writes the values export instead of the dock's own one-recording writer, when set (the
+    // compared recordings side by side); on the export's thread.
+    std::function<bool(const std::string& target, std::string* error,
+                       const std::atomic<bool>* cancel)>
+        csvWriter;
     const std::vector<QCPGraph*>& ComparedGraphs() const { return m_comparedGraphs; }
 
     QCustomPlot* Plot() const { return m_plot; }

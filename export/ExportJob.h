@@ -45,6 +45,7 @@ struct ExportJob {
     std::optional<long long> startRecord;
     std::optional<double> startTime;
     bool strict = false;  // a problem in the data is a failure, before any frame
+    int quality = -1;     // of a picture, 0 to 100 where its format has one; -1: the default
     std::optional<ExportCompare> compare;
 };
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "playback/RecordValues.h"
+
 namespace {
 // No export of a billion frames is meant: a time value of 1e30 is.
 constexpr long long kMostFrames = 1000000000;
@@ -60,18 +62,25 @@ void ExportPlanner::Resolve(long long record, const FrameSchedule& schedule,
 }
 
 std::string ExportPlanner::NoRecordAtTheStartTime() const {
-    return "no record has a time of " + Number(*m_job.startTime) +
-           " or later (the last record's is " + Number(m_lastTime) + ")";
+    return "no record has a time of " + FormatTime(*m_job.startTime) +
+           " s or later: the last record, " + std::to_string(m_records) + ", is at " +
+           FormatTime(m_lastTime) + " s";
 }
 
-std::optional<ExportPlan> ExportPlanner::FinishScreenshot(std::string* why) const {
+std::string ExportPlanner::NoStartRecord(long long record) const {
+    return "there is no record " + std::to_string(record) + ": " +
+           (m_records == 0 ? std::string("the data file holds no records")
+                           : "the last record, " + std::to_string(m_records) + ", is at " +
+                                 FormatTime(m_lastTime) + " s");
+}
+
+std::optional<ExportPlan> ExportPlanner::FinishScreenshot(std::string* why) {
     // A screenshot takes no range.
     const long long record = FirstWanted();
     if (record > m_records) {
-        *why = !m_job.startRecord && m_job.startTime
-                   ? NoRecordAtTheStartTime()
-                   : "the data file holds " + std::to_string(m_records) +
-                         " records: there is no record " + std::to_string(record);
+        *why = !m_job.startRecord && m_job.startTime ? NoRecordAtTheStartTime()
+                                                     : NoStartRecord(record);
+        m_startPastEnd = true;
         return std::nullopt;
     }
     ExportPlan plan;
@@ -113,9 +122,18 @@ std::optional<ExportPlan> ExportPlanner::Finish(std::string* why) {
     if (first > m_records) {
         if (m_job.startTime) {
             *why = NoRecordAtTheStartTime();
+            m_startPastEnd = true;
+        } else if (m_job.startRecord) {
+            *why = NoStartRecord(first);
+            m_startPastEnd = true;
+        } else if (m_job.range) {
+            *why = "--range " + std::to_string(m_job.range->first) + ":" +
+                   std::to_string(m_job.range->second) + " starts past the last record, " +
+                   std::to_string(m_records) + ": there is nothing to export";
         } else {
             *why = "the data file holds " + std::to_string(m_records) +
-                   " records: the export would start at record " + std::to_string(first);
+                   " records: the export would start at record " + std::to_string(first) +
+                   ", so there is nothing to export";
         }
         return std::nullopt;
     }

@@ -28,11 +28,15 @@ public:
     void AddRecord(long long record, double time);
     // After the last record: the plan, or empty with the reason there is nothing to export.
     std::optional<ExportPlan> Finish(std::string* why);
+    // Finish found no record at the start asked for (--start-record or --start-time): the
+    // options ask for what the data does not hold.
+    bool StartPastEnd() const { return m_startPastEnd; }
 
 private:
     // The frames of the record before the one just read, now that its successor's time is known.
     void Resolve(long long record, const FrameSchedule& schedule, std::optional<double> nextTime);
-    std::optional<ExportPlan> FinishScreenshot(std::string* why) const;
+    std::optional<ExportPlan> FinishScreenshot(std::string* why);
+    std::string NoStartRecord(long long record) const;
     long long FirstWanted() const;
     std::string NoRecordAtTheStartTime() const;
     long long LastWanted() const;
@@ -46,6 +50,7 @@ private:
     long long m_nextFrame = 1;
     std::optional<long long> m_firstRecord, m_firstFrame;
     long long m_endFrame = 0;  // the last frame of a record up to the last wanted
+    bool m_startPastEnd = false;
 };
 
 // Frame numbers in file names: wide enough for the last frame of the whole run, at least six.

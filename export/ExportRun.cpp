@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/ExportProgress.h"
+#include "export/ExportTarget.h"
 #include "export/RunLabels.h"
 #include "platform/Cores.h"
 #include "platform/HeadlessGL.h"
@@ -127,7 +128,9 @@ std::optional<ExportPlan> Plan(const ExportJob& job, RecordIndex& index, ExportO
     }
     std::string why;
     std::optional<ExportPlan> plan = planner.Finish(&why);
-    if (!plan) *failed = Outcome(ExportOutcome::kFailed, why);
+    if (!plan)
+        *failed = Outcome(
+            planner.StartPastEnd() ? ExportOutcome::kNotInData : ExportOutcome::kFailed, why);
     return plan;
 }
 // The runs an export compares: the first run again, for the times, and the others.
@@ -210,8 +213,12 @@ std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan&
                                                      job.threads > 0 ? job.threads : UsableCores());
         case ExportJob::kVideo:
             return std::make_unique<VideoSink>(job.target, plan.frameRate);
-        case ExportJob::kScreenshot:
-            return std::make_unique<PngPictureSink>(job.target);
+        case ExportJob::kScreenshot: {
+            const std::string format = PictureFormatFor(job.target);
+            // JPEG's own default of 75 shows its blocks on the hand's smooth shading.
+            const int quality = job.quality >= 0 ? job.quality : format == "jpeg" ? 90 : -1;
+            return std::make_unique<PngPictureSink>(job.target, format, quality);
+        }
     }
     return nullptr;
 }
@@ -219,6 +226,11 @@ std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan&
 ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) {
     if (std::string problem = ExportJobProblem(asked); !problem.empty())
         return Outcome(ExportOutcome::kBadRequest, problem);
+    // Where the pictures go is looked at before the data file is read, however long that takes.
+    if (const TargetCheck target = CheckExportTarget(asked); target.result != TargetCheck::kFine)
+        return Outcome(target.result == TargetCheck::kBadName ? ExportOutcome::kBadRequest
+                                                              : ExportOutcome::kFailed,
+                       target.why);
     const StopSignals stopSignals;
 
     ExportOutcome outcome;
@@ -229,6 +241,12 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
     const std::optional<ExportPlan> plan = Plan(job, index, &outcome);
     if (!plan) return outcome;
     outcome.planned = plan->frames;
+    if (asked.range && asked.range->second > plan->records && settings.progress != nullptr)
+        std::fprintf(settings.progress,
+                     "tactilo: --range %lld:%lld goes past the last record, %lld: records %lld "
+                     "to %lld are exported\n",
+                     asked.range->first, asked.range->second, plan->records, plan->firstRecord,
+                     plan->lastRecord);
     // The whole file has been read: its problems are known before the first frame.
     if (const std::string problems = DataProblemsLine(job.dataPath, index); !problems.empty()) {
         if (job.strict) return Outcome(ExportOutcome::kFailed, "data problem: " + problems);
@@ -248,6 +266,7 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
     if (!gl) return Outcome(ExportOutcome::kFailed, "no OpenGL for the export: " + why);
     PrepareFrameContext(job.lightsUnder ? &*job.lightsUnder : nullptr);
 
+    if (!MakeTargetFolder(job, &why)) return Outcome(ExportOutcome::kFailed, why);
     const std::unique_ptr<FrameSink> sink =
         settings.makeSink ? settings.makeSink(job, *plan) : MakeFrameSink(job, *plan);
     if (!sink->Begin(job.width, job.height, &why)) return Outcome(ExportOutcome::kFailed, why);

@@ -17,6 +17,7 @@ struct ExportOutcome {
         kStopped,     // by a signal: what was written is complete
         kBadRequest,  // the job contradicts itself, before anything was read
         kFailed,
+        kNotInData,  // the start asked for is past the end of the data
     };
     Status status = kDone;
     std::string message;    // one line: what was written, or why not

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 #include <algorithm>
 #include <charconv>
@@ -68,6 +70,25 @@ bool WritePngInto(SafeFile& file, const std::uint32_t* pixels, int width, int he
         return false;
     }
     return WritePngBytesInto(file, png, why);
+}
+
+bool WritePictureInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
+                      const char* format, int quality, std::string* why) {
+    if (std::string(format) == "png" && quality < 0)
+        return WritePngInto(file, pixels, width, height, why);
+    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
+                       static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format);
+    if (quality >= 0) writer.setQuality(quality);
+    if (!writer.write(image)) {
+        *why = "cannot encode \"" + PrintableName(file.Target()) +
+               "\": " + writer.errorString().toStdString();
+        file.Abandon();
+        return false;
+    }
+    return WritePngBytesInto(file, encoded.buffer(), why);
 }
 
 bool WritePngBytesInto(SafeFile& file, const QByteArray& png, std::string* why) {
@@ -137,7 +158,9 @@ bool PngPictureSink::Begin(int width, int height, std::string* why) {
 }
 
 bool PngPictureSink::Write(long long, const std::uint32_t* pixels, std::string* why) {
-    return WritePngFile(m_path, pixels, m_width, m_height, why);
+    SafeFile file;
+    return file.Open(m_path, why) &&
+           WritePictureInto(file, pixels, m_width, m_height, m_format.c_str(), m_quality, why);
 }
 
 VideoSink::VideoSink(std::string path, double frameRate, std::string program)

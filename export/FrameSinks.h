@@ -62,12 +62,18 @@ int PicturesInFlight(int threads, int width, int height);
 class PngPictureSink : public FrameSink {
 public:
     explicit PngPictureSink(std::string path) : m_path(std::move(path)) {}
+    // In another of the image writer's formats ("jpeg", "bmp", ...), at a quality of 0 to 100
+    // where the format has one (-1: the writer's own).
+    PngPictureSink(std::string path, std::string format, int quality)
+        : m_path(std::move(path)), m_format(std::move(format)), m_quality(quality) {}
     bool Begin(int width, int height, std::string* why) override;
     bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
     bool Finish(std::string*) override { return true; }
 
 private:
     std::string m_path;
+    std::string m_format = "png";
+    int m_quality = -1;
     int m_width = 0, m_height = 0;
 };
 
@@ -107,6 +113,9 @@ private:
 bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
                   std::string* why);
 // The same into a file already opened (its target checked).
+// The same in one of the image writer's formats, at a quality (-1: the writer's own).
+bool WritePictureInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
+                      const char* format, int quality, std::string* why);
 bool WritePngInto(SafeFile& file, const std::uint32_t* pixels, int width, int height,
                   std::string* why);
 // Encoded PNG bytes into a file already opened, committed when whole.

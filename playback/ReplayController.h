@@ -55,6 +55,12 @@ public:
     void DropPendingSeek() { seekPending_ = false; }
     // The last record is shown and no more will come.
     bool AtEnd() const;
+    // Playing a followed file has shown every record there is: nothing changes until the file
+    // grows, so no frame need be drawn meanwhile.
+    bool WaitingForRecords() const {
+        return running_ && settings_.follow && !seekPending_ &&
+               cursor_.Current() >= cursor_.Count() && !cursor_.CountFinal();
+    }
     // The player's stream was opened anew: the next frame reads the first record.
     void Restarted();
 

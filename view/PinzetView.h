@@ -95,6 +95,8 @@ public:
     void EnableReplay(const ReplayStart& start);
     void EnableReplay(const ReplayStart& start, std::unique_ptr<ReplayClock> clock);
     ReplaySession* Replay() const { return m_pReplay; }
+    // Playing a followed file is at its end: no frame would show anything new.
+    bool WaitingForRecords() const;
     // The record shown, from 1; 0 before the first or without a replay.
     long long CurrentRecord() const;
     // Shows record k (clamped to the records there are) at once, without reading the next one

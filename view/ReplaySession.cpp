@@ -70,19 +70,25 @@ void ReplaySession::Poll() {
                 m_cursor.Index().StartBuilding();
                 break;
             case FileChange::kShrunk:
-            case FileChange::kReplaced:
+            case FileChange::kReplaced: {
+                const bool appeared = m_cursor.Index().OpenError() != 0;
                 m_cursor.StartOver();
                 m_controller->Restarted();
                 m_cursor.Index().BuildSome(kFirstRecords);
                 m_cursor.Index().StartBuilding();
-                Tell(
-                    QStringLiteral("The data file was cut short or replaced: playing "
-                                   "again from record 1"));
+                if (appeared)
+                    Tell(QStringLiteral("\"%1\" is there now: playing from its first record")
+                             .arg(QString::fromStdString(PathForMessages(SimFilePath()))));
+                else
+                    Tell(
+                        QStringLiteral("The data file was cut short or replaced: playing "
+                                       "again from record 1"));
                 m_reportedCount = -1;  // told below, even when the new file holds as many
                 m_toldProblems = 0;
                 m_toldAllProblems = false;
                 emit StartedOver();
                 break;
+            }
             case FileChange::kUnchanged:
                 break;
         }

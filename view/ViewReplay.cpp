@@ -23,6 +23,10 @@ void CPinzetView::EnableReplay(const ReplayStart& start, std::unique_ptr<ReplayC
     if (replay->Controller().SeekPending()) NotifyRecordChanged();
 }
 
+bool CPinzetView::WaitingForRecords() const {
+    return m_pReplay != nullptr && m_bRunning != 0 && m_pReplay->Controller().WaitingForRecords();
+}
+
 long long CPinzetView::CurrentRecord() const {
     return m_pReplay != nullptr ? m_pReplay->CurrentRecord() : 0;
 }

@@ -216,9 +216,16 @@ private slots:
         QCOMPARE(view->RunLabels()[1]->text(), QStringLiteral("coarse run (ended)"));
         QVERIFY(RunsReadoutText(frame).contains(QStringLiteral("coarse run 16 / 16 (ended)")));
 
-        // One camera for every pane: moved, both panes are their records under the new one.
-        view->m_eye = {14, 3, 16};
-        view->m_center = {1, -1.5, 0};
+        // One camera for every pane: a free-camera drag over the first pane turns both alike.
+        QVERIFY(view->FreeCameraEnabled());
+        const CameraPose unmoved = view->Camera();
+        QWindow* surface = view->Surface();
+        const QPoint from(surface->width() / 4, surface->height() / 2);
+        QTest::mousePress(surface, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(surface, from + QPoint(15 * step, 6 * step));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, from + QPoint(60, 24));
+        QVERIFY(RunUntil([&] { return view->Camera().eye.x != unmoved.eye.x; }));
         failure = CheckPanes(view, "camera");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
@@ -293,6 +300,17 @@ private slots:
                      FormatRecordValue(coarse[static_cast<std::size_t>(b)].value[3])));
         QCOMPARE(valuesDock->Table()->horizontalHeaderItem(valuesDock->RunColumn(2))->text(),
                  QStringLiteral("coarse.dat"));
+
+        // The plot's values export: a column per value and recording, named in the header.
+        QString error;
+        QVERIFY2(plot->ExportCsv(At("values.csv"), &error), qPrintable(error));
+        QFile csv(At("values.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), qsizetype(fineTimes.size() + 1));
+        QCOMPARE(lines[0], QStringLiteral("time (fine.dat),time (shifted.dat),time (coarse.dat),"
+                                          "angle (fine.dat),angle (shifted.dat),angle (coarse.dat),"
+                                          "f1j1 (fine.dat),f1j1 (shifted.dat),f1j1 (coarse.dat)"));
     }
 
     void recordingsAddedFromTheWindow() {

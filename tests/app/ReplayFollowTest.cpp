@@ -1,5 +1,7 @@
 // Following a file still being written: records appended are shown as they come, a record
 // half written never, and a file cut short or replaced starts over from its first record.
+#include <unistd.h>
+
 #include <QFile>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -40,6 +42,26 @@ void Append(const QByteArray& bytes) {
 
 bool Whole(const SimFrame& f) {
     return f.value[20] == f.value[1] + 0.5f;
+}
+
+// CPU seconds this process has used, user and system, as the kernel counts them.
+double ProcessCpuSeconds() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    // After the command name, in parentheses: state, then fields 4 onwards; utime and stime
+    // are fields 14 and 15.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+}
+
+// Runs the real event loop, idle pump included, for this long.
+void RunEventLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace
@@ -124,7 +146,8 @@ private slots:
             QVERIFY(Open({QStringLiteral("--follow"), QStringLiteral("--autoplay")}));
             QVERIFY(RunUntil([&] { return view->CurrentRecord() == 3; }));
             view->Replay()->Poll();
-            QVERIFY(RunFrames(10));
+            // Playing waits at the end, the half record not counted.
+            QVERIFY(RunUntil([&] { return view->WaitingForRecords(); }));
             QCOMPARE(view->Replay()->RecordCount(), 3);
             QCOMPARE(view->CurrentRecord(), 3);
             QVERIFY(Whole(g_simFrame));
@@ -162,16 +185,43 @@ private slots:
         QVERIFY(RunUntil([&] { return view->Replay()->RecordCount() == 20; }));
     }
 
-    void aFileThatComesLaterIsFollowedFromItsFirstRecord() {
+    void aFileThatComesLaterIsWaitedForCalmlyAndFollowedFromItsFirstRecord() {
         RemoveSimFile();
         QVERIFY(Open({QStringLiteral("--follow"), QStringLiteral("--autoplay")}));
-        if (auto* box = frame->findChild<QMessageBox*>(QStringLiteral("simFileOpenError")))
-            box->close();
+        // Waited for, not a mistake: told in the status bar, no box.
+        QVERIFY(!frame->findChild<QMessageBox*>(QStringLiteral("simFileOpenError")));
+        QVERIFY2(frame->StatusBar()->currentMessage().startsWith(QStringLiteral("Waiting for")) &&
+                     frame->StatusBar()->currentMessage().contains(
+                         app_test::Here(QString::fromLatin1(kSimFileName))),
+                 qPrintable(frame->StatusBar()->currentMessage()));
         QCOMPARE(view->Replay()->RecordCount(), 0);
+        QVERIFY(RunUntil([&] { return view->m_bRunning != 0; }));
         WriteSimFile(Records(1, 5));
         QVERIFY(RunUntil([&] { return view->CurrentRecord() == 5; }));
         QVERIFY(Whole(g_simFrame));
         QCOMPARE(g_simFrame.value[1], 5.0f);
+        QVERIFY2(frame->StatusBar()->currentMessage().contains(QStringLiteral("is there now")),
+                 qPrintable(frame->StatusBar()->currentMessage()));
+        QVERIFY(app_test::TakeUnexpectedModals().isEmpty());
+    }
+
+    void waitingAtTheEndOfAFileCostsAlmostNoCpu() {
+        WriteSimFile(Records(1, 5));
+        QVERIFY(Open({QStringLiteral("--follow"), QStringLiteral("--autoplay")}));
+        QVERIFY(RunUntil([&] { return view->CurrentRecord() == 5 && view->WaitingForRecords(); }));
+        // Ten seconds of the real loop at the end of the file: the watch and the poll only, no
+        // frame. A process that draws on costs seconds here.
+        const unsigned long frames = view->FramesDrawn();
+        const double before = ProcessCpuSeconds();
+        QVERIFY(before >= 0);
+        RunEventLoopFor(10000);
+        const double used = ProcessCpuSeconds() - before;
+        QVERIFY2(used <= 0.2, qPrintable(QStringLiteral("%1 s of CPU").arg(used)));
+        QVERIFY(view->FramesDrawn() - frames <= 2);
+        QCOMPARE(view->m_bRunning, 1);  // still playing: waiting, not stopped
+        // And it goes on as soon as the file grows.
+        Append(Records(6, 8));
+        QVERIFY(RunUntil([&] { return view->CurrentRecord() == 8; }));
     }
 };
 

@@ -173,14 +173,14 @@ TEST(ExportPlan, WhereAnExportStartsAndWhatItCannotDo) {
              j.range = {{3001, 3005}};
              return j;
          }(),
-         0, 0, "holds 3000 records"},
+         0, 0, "--range 3001:3005 starts past the last record, 3000"},
         {"screenshot after the end",
          [] {
              auto j = Job(ExportJob::kScreenshot);
              j.startRecord = 3001;
              return j;
          }(),
-         0, 0, "holds 3000 records"},
+         0, 0, "there is no record 3001: the last record, 3000, is at 29.9"},
         {"time after the last",
          [] {
              auto j = Job();

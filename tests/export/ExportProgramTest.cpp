@@ -359,7 +359,7 @@ TEST_F(ExportProgram, FailuresSayWhyInOneLineAndLeaveNothing) {
          {"--export-png", At("x"), "--range", "4000:5000"},
          NoDisplay(),
          1,
-         "holds 3000 records"},
+         "--range 4000:5000 starts past the last record, 3000"},
         {"a part without records",
          {"--export-png", At("x"), "--part", "3/5000"},
          NoDisplay(),
@@ -372,7 +372,8 @@ TEST_F(ExportProgram, FailuresSayWhyInOneLineAndLeaveNothing) {
          "cannot open the data file"},
         {"no ffmpeg", {"--export-video", At("x.mp4")}, noFfmpeg, 1, "ffmpeg was not found"},
         {"ffmpeg fails",
-         {"--export-video", At("x.nosuchformat"), "--size", "32x32"},
+         // A container ffmpeg knows, whose encoder takes no picture of this size.
+         {"--export-video", At("x.dv"), "--size", "32x32"},
          NoDisplay(),
          1,
          "ffmpeg failed"},

@@ -284,7 +284,11 @@ TEST_F(ExportSafety, DevicesAndPipesAtTheTargetAreRefusedAndKept) {
         std::vector<std::string> args;
         const char* told;
     } cases[] = {
-        {"screenshot on a device", At("n"), S_IFCHR, {"--screenshot-to", At("n")}, "device"},
+        {"screenshot on a device",
+         At("n.png"),
+         S_IFCHR,
+         {"--screenshot-to", At("n.png")},
+         "device"},
         {"video on a device", At("x.mp4"), S_IFCHR, {"--export-video", At("x.mp4")}, "device"},
         {"frame on a device",
          At("frames/frame-000001.png"),
