@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/HandChain.h"
 #include "scene/Scene.h"
 
 namespace {
@@ -12,61 +13,71 @@ constexpr double kPi = 3.14159265358979323846;
 // to its centre; a link box, 0.15 wide, lies closer to its axis still.
 const double kJointReach = std::hypot(0.15, 0.2);
 
-struct Chain {
-    double x;
-    double y;
-    double angle;  // degrees about +z; the link's own +y points along (-sin, cos)
+// Follows the hand's chain as the scene draws it, with an affine matrix in place of the
+// modelview, and keeps the farthest any solid reaches from a centre.
+struct ReachWalker {
+    ScenePoint from;
+    double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    double reach = 0;
+
+    void Multiply(const double r[3][4]) {
+        double out[3][4];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j)
+                out[i][j] = m[i][0] * r[0][j] + m[i][1] * r[1][j] + m[i][2] * r[2][j] +
+                            (j == 3 ? m[i][3] : 0.0);
+        std::copy(&out[0][0], &out[0][0] + 12, &m[0][0]);
+    }
+    void Rotate(double degrees, double x, double y, double z) {
+        const double n = std::sqrt(x * x + y * y + z * z);
+        if (n == 0) return;
+        x /= n, y /= n, z /= n;
+        const double a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a), t = 1 - c;
+        const double r[3][4] = {{t * x * x + c, t * x * y - s * z, t * x * z + s * y, 0},
+                                {t * x * y + s * z, t * y * y + c, t * y * z - s * x, 0},
+                                {t * x * z - s * y, t * y * z + s * x, t * z * z + c, 0}};
+        Multiply(r);
+    }
+    void Translate(double x, double y, double z) {
+        const double r[3][4] = {{1, 0, 0, x}, {0, 1, 0, y}, {0, 0, 1, z}};
+        Multiply(r);
+    }
+    // The solid at the current origin reaches this far from it.
+    void Reach(double around) {
+        const double dx = m[0][3] - from.x, dy = m[1][3] - from.y, dz = m[2][3] - from.z;
+        reach = std::max(reach, std::sqrt(dx * dx + dy * dy + dz * dz) + around);
+    }
+    void Joint() { Reach(kJointReach); }
+    void Link(double) {}  // between two joints, thinner than either
+    void Tip() { Reach(std::max(std::abs(tipRadius), kJointReach)); }
+    void Object(double side) {
+        const double half = std::abs(side) / 2, depth = kObjectThickness / 2;
+        Reach(std::sqrt(2 * half * half + depth * depth));
+    }
+    double tipRadius = 0;
 };
-
-void Advance(Chain& c, double halfLength) {
-    const double a = c.angle * kPi / 180.0;
-    c.x += -std::sin(a) * 2.0 * halfLength;
-    c.y += std::cos(a) * 2.0 * halfLength;
-}
-
-double Distance(const ScenePoint& c, double x, double y, double z) {
-    return std::sqrt((x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) + (z - c.z) * (z - c.z));
-}
 
 }  // namespace
 
 ScenePoint ObjectCentre(const SimFrame& frame) {
     const SceneParams p = SceneParamsFrom(frame);
-    // Drawn after a half turn about x: its second coordinate grows along -y.
-    return {p.objectX, -p.objectY, 0.0};
+    ReachWalker walker{{0, 0, 0}};
+    hand::WalkObject(p, walker);
+    return {walker.m[0][3], walker.m[1][3], walker.m[2][3]};
 }
 
 SceneExtent HandAndObjectExtent(const SimFrame& frame) {
     const SceneParams p = SceneParamsFrom(frame);
     const ScenePoint c = ObjectCentre(frame);
-    const double halfSide = std::abs(p.objectSide) / 2;
-    double radius = std::sqrt(2 * halfSide * halfSide + 0.25 * kObjectThickness * kObjectThickness);
-    const auto joint = [&](const Chain& at) {
-        radius = std::max(radius, Distance(c, at.x, at.y, 0) + kJointReach);
+    double radius = 0;
+    const auto walk = [&](auto chain) {
+        ReachWalker walker{c};
+        walker.tipRadius = p.tipRadius;
+        chain(walker);
+        radius = std::max(radius, walker.reach);
     };
-    const auto tip = [&](const Chain& at) {
-        radius = std::max(
-            radius, Distance(c, at.x, at.y, 0) + std::max(std::abs(p.tipRadius), kJointReach));
-    };
-
-    Chain first = {0, 0, p.finger1Angle[0] + 180.0};
-    joint(first);
-    for (int k = 0; k < 3; ++k) {
-        Advance(first, p.finger1Link[k]);
-        joint(first);
-        first.angle += p.finger1Angle[k + 1];
-    }
-    Advance(first, p.finger1Link[3]);
-    tip(first);
-
-    Chain second = {p.baseSpacing, 0, 180.0 - p.finger2Angle[0]};
-    joint(second);
-    for (int k = 0; k < 2; ++k) {
-        Advance(second, p.finger2Link[k]);
-        joint(second);
-        second.angle -= p.finger2Angle[k + 1];
-    }
-    Advance(second, p.finger2Link[2]);
-    tip(second);
+    walk([&](ReachWalker& w) { hand::WalkFirstFinger(p, w); });
+    walk([&](ReachWalker& w) { hand::WalkSecondFinger(p, w); });
+    walk([&](ReachWalker& w) { hand::WalkObject(p, w); });
     return {c, radius};
 }
