@@ -1,6 +1,8 @@
 #include "app/ReplaySetup.h"
 
+#include <QCoreApplication>
 #include <QStatusBar>
+#include <cstdio>
 
 #include "app/CommandLine.h"
 #include "app/MainFrame.h"
@@ -41,6 +43,12 @@ std::string StartReplay(CMainFrame* frame, const ReplayOptions& options,
         [bar](long long record, const QString&) {
             bar->SetScrubberMarks(QStringLiteral("data problems"), {ScrubberMark{record, 0}});
         });
+    // A start far into the file found to be past its end once the index got there: told as one
+    // refused at start-up is, and the run ends the same way.
+    QObject::connect(view->Replay(), &ReplaySession::StartRefused, frame, [](const QString& why) {
+        std::fprintf(stderr, "tactilo: %s\n", why.toLocal8Bit().constData());
+        QCoreApplication::exit(2);
+    });
     // The check marks of Start and Stop follow the bar's play button and the keys.
     QObject::connect(view, &CPinzetView::RunningChanged, frame, &CMainFrame::UpdateCommandStates);
     QObject::connect(view, &CPinzetView::ReplayFinished, frame, &CMainFrame::close);

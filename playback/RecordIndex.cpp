@@ -120,6 +120,7 @@ bool RecordIndex::ResumeIfGrown() {
         // The record cut short by the end may read differently now: read it again.
         std::lock_guard<std::mutex> lock(stateMutex_);
         if (cursor_.record % spacing_ == 0) checkpoints_.pop_back();
+        if (foundTime_ == cursor_.record) foundTime_.reset();
         cursor_ = beforeTail_;
         cursorLine_ = beforeTailLine_;
         publishedCount_ = cursor_.record;
@@ -167,6 +168,13 @@ long long RecordIndex::BuildSome(long long maxRecords) {
             ++added;
             const bool checkpoint = cursor_.record % spacing_ == 0;
             if (checkpoint || callback_) scanner.ConvertInto(cursor_.values, cursor_.time);
+            if (findTime_ && !foundTime_) {
+                scanner.ConvertTimeInto(cursor_.values, cursor_.time);
+                if (cursor_.time >= *findTime_) {
+                    std::lock_guard<std::mutex> state(stateMutex_);
+                    foundTime_ = cursor_.record;
+                }
+            }
             NoteProblems(read, true);
             cursorLine_.line = scanner.Line();
             cursorLine_.start = scanner.LineStart();
@@ -379,6 +387,18 @@ std::optional<double> RecordIndex::TimeOf(long long k) const {
     lastLocated_ = at;
     if (!at) return std::nullopt;
     return at->time;
+}
+
+void RecordIndex::FindTime(double t) {
+    std::lock_guard<std::mutex> lock(buildMutex_);
+    findTime_ = t;
+    std::lock_guard<std::mutex> state(stateMutex_);
+    foundTime_.reset();
+}
+
+std::optional<long long> RecordIndex::FoundTime() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return foundTime_;
 }
 
 std::vector<DataProblem> RecordIndex::Problems() const {

@@ -138,6 +138,12 @@ public:
     // records in order reads each one once.
     std::optional<double> TimeOf(long long k) const;
 
+    // Looks, while building, for the first record whose time (value 0 as the double its text
+    // says) is `t` or later. Set before building; records indexed before are not looked at.
+    void FindTime(double t);
+    // That record, once building has met it.
+    std::optional<long long> FoundTime() const;
+
     // The first kMaxProblems problems met in the data so far, in file order, and how many
     // there are in all.
     std::vector<DataProblem> Problems() const;
@@ -187,6 +193,7 @@ private:
     long long tailProblems_ = 0;
     std::size_t tailKept_ = 0;
     std::int64_t endedAt_ = -1;  // where a problem said that reading ends
+    std::optional<double> findTime_;
     bool tailOpen_ = false;
     bool ended_ = false;
     bool stopped_ = false;  // ended at a character no read gets past; growth changes nothing
@@ -204,6 +211,7 @@ private:
     std::int64_t publishedRead_ = 0;
     std::vector<DataProblem> problems_;
     long long problemCount_ = 0;
+    std::optional<long long> foundTime_;
 
     mutable std::mutex lookupMutex_;
     FILE* lookup_ = nullptr;

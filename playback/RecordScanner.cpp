@@ -266,6 +266,14 @@ void RecordScanner::ConvertInto(SimFrame& values, double& time) {
     }
 }
 
+void RecordScanner::ConvertTimeInto(SimFrame& values, double& time) {
+    if ((pending_ & 1u) == 0) return;
+    const char* text = Taken(0).CString();
+    values.value[0] = strtof_l(text, nullptr, CLocale());
+    time = strtod_l(text, nullptr, CLocale());
+    pending_ &= ~1u;
+}
+
 std::string RecordScanner::TextAt(std::int64_t offset, std::size_t limit) {
     const std::int64_t back = input_.Offset();
     input_.SeekTo(offset);

@@ -86,6 +86,8 @@ public:
     // Converts the values taken since the last conversion into `values` (others unchanged);
     // value 0 also as the double the text says.
     void ConvertInto(SimFrame& values, double& time);
+    // The same for value 0 alone.
+    void ConvertTimeInto(SimFrame& values, double& time);
     // Whether any value was taken since the last conversion.
     bool HasPending() const { return pending_ != 0; }
 

@@ -31,5 +31,26 @@ struct StartOutcome {
 StartOutcome GoToStart(const ReplayStart& start, SimFileCursor& cursor,
                        ReplayController& controller);
 
+// The start record or time, gone to as soon as the index knows where it is, so that a start far
+// into a long file never holds up the window. The outcome is GoToStart's; the time is value 0 as
+// the double its text says.
+class StartSearch {
+public:
+    // Before the index has read anything: it looks for the time as it builds.
+    StartSearch(const ReplayStart& start, RecordIndex& index);
+
+    // Goes to the start once the index has reached it, or has read the whole file without
+    // meeting it; true once done, with *out as GoToStart tells it.
+    bool TryNow(SimFileCursor& cursor, ReplayController& controller, StartOutcome* out);
+    // What to tell while it waits: "Going to record K: N records read so far".
+    std::string Progress(const RecordIndex& index) const;
+
+private:
+    std::optional<long long> record_;
+    std::optional<double> time_;
+    std::optional<double> until_;
+    bool following_;
+};
+
 // A time as the shortest text that reads back as the same double.
 std::string TimeText(double t);

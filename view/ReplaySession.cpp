@@ -28,14 +28,44 @@ ReplaySession::ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClo
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ReplaySession::Poll);
         Watch();
     }
+    m_start.emplace(start, m_cursor.Index());
     m_cursor.Index().BuildSome(kFirstRecords);
-    const StartOutcome started = GoToStart(start, m_cursor, *m_controller);
+    StartOutcome started;
+    if (m_start->TryNow(m_cursor, *m_controller, &started)) {
+        m_start.reset();
+        if (started.refused) {
+            m_refusal = started.message;
+            return;  // it does not run
+        }
+        if (!started.message.empty()) Tell(QString::fromStdString(started.message));
+    } else {
+        Tell(QString::fromStdString(m_start->Progress(m_cursor.Index())));
+    }
+    BeginIndexing();
+}
+
+void ReplaySession::TryStart() {
+    if (!m_start) return;
+    StartOutcome started;
+    if (!m_start->TryNow(m_cursor, *m_controller, &started)) {
+        Tell(QString::fromStdString(m_start->Progress(m_cursor.Index())));
+        return;
+    }
+    m_start.reset();
     if (started.refused) {
         m_refusal = started.message;
-        return;  // it does not run
+        m_cursor.Index().Cancel();
+        m_poll.stop();
+        emit StartRefused(QString::fromStdString(started.message));
+        return;
     }
-    if (!started.message.empty()) Tell(QString::fromStdString(started.message));
-    BeginIndexing();
+    Tell(started.message.empty() ? QStringLiteral("Went to record %1").arg(m_cursor.Current())
+                                 : QString::fromStdString(started.message));
+    emit StartReached();
+    if (m_autoplayWaits) {
+        m_autoplayWaits = false;
+        emit AutoplayDue();
+    }
 }
 
 ReplaySession::~ReplaySession() = default;
@@ -74,6 +104,7 @@ void ReplaySession::Poll() {
                 const bool appeared = m_cursor.Index().OpenError() != 0;
                 m_cursor.StartOver();
                 m_controller->Restarted();
+                m_start.reset();
                 m_cursor.Index().BuildSome(kFirstRecords);
                 m_cursor.Index().StartBuilding();
                 if (appeared)
@@ -98,13 +129,14 @@ void ReplaySession::Poll() {
     // last poll tells it.
     const bool indexed = Indexed();
     TellProblems();
+    TryStart();
     const long long count = m_cursor.Count();
     if (count != m_reportedCount) {
         m_reportedCount = count;
         emit RecordCountChanged(count);
     }
     // A file that is not followed is looked at only until it is indexed.
-    if (!m_cursor.Following() && indexed) m_poll.stop();
+    if (!m_cursor.Following() && indexed && !m_start) m_poll.stop();
 }
 
 void ReplaySession::TellProblems() {
@@ -137,7 +169,9 @@ double ReplaySession::LastTime() {
 bool ReplaySession::TakeAutoplay() {
     const bool autoplay = m_autoplay;
     m_autoplay = false;
-    return autoplay;
+    if (!m_start) return autoplay;
+    m_autoplayWaits = autoplay;
+    return false;
 }
 
 void ReplaySession::Reopened() {

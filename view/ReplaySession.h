@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "playback/ReplayController.h"
 #include "playback/ReplayStart.h"
@@ -22,8 +23,9 @@ public:
     static constexpr int kPollIntervalMs = 100;
 
     // Indexes the first records at once (the first frame does not wait for the rest) and goes
-    // to the start record or time, which the view's next frame shows. clock: null for the
-    // machine's steady clock.
+    // to the start record or time, which the view's next frame shows; one further into the
+    // file is gone to when the index reaches it, with its progress told meanwhile. clock: null
+    // for the machine's steady clock.
     explicit ReplaySession(const ReplayStart& start, std::unique_ptr<ReplayClock> clock = nullptr,
                            QObject* parent = nullptr);
     ~ReplaySession() override;
@@ -40,10 +42,14 @@ public:
     double LastTime();
 
     // Why the start asked for cannot be had (past the end, or a stop time before it), or empty.
-    // A refused replay neither indexes on nor plays.
+    // A refused replay neither indexes on nor plays. Known at once for a start among the first
+    // records; one further into the file is refused later, with StartRefused.
     const std::string& StartRefusal() const { return m_refusal; }
-    // Start playing once the first frame has been shown; true once.
+    // Start playing once the first frame has been shown; true once. While the start is still
+    // to be reached, AutoplayDue tells when instead.
     bool TakeAutoplay();
+    // The start record or time is still to be reached.
+    bool StartPending() const { return m_start.has_value(); }
     // The player's stream was opened anew (Restart).
     void Reopened();
 
@@ -63,12 +69,18 @@ signals:
     // The first problem in the data, at `record`, told in one line; again, with the count,
     // once the index has read the file and found more.
     void DataProblemFound(long long record, const QString& text);
+    // The start reached later: it is to be shown now (and played, when autoplay was asked).
+    void StartReached();
+    void AutoplayDue();
+    // The start, reached only after the window was shown, cannot be had: why.
+    void StartRefused(const QString& why);
 
 private:
     void BeginIndexing();
     void Watch();
     void Tell(const QString& text);
     void TellProblems();
+    void TryStart();
 
     std::unique_ptr<ReplayClock> m_clock;
     SimFileCursor m_cursor;
@@ -80,6 +92,8 @@ private:
     long long m_reportedCount = -1;
     long long m_lastTimeCount = -1;
     double m_lastTime = 0;
+    std::optional<StartSearch> m_start;
+    bool m_autoplayWaits = false;
     long long m_toldProblems = 0;
     bool m_toldAllProblems = false;
 };

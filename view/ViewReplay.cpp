@@ -20,6 +20,16 @@ void CPinzetView::EnableReplay(const ReplayStart& start, std::unique_ptr<ReplayC
     connect(replay, &ReplaySession::Message, this, &CPinzetView::ReplayMessage);
     // Shown at once, playing or not.
     connect(replay, &ReplaySession::StartedOver, this, &CPinzetView::Invalidate);
+    // A start reached after the first frame is shown, and played when asked.
+    connect(replay, &ReplaySession::StartReached, this, [this] {
+        if (!m_destroyed) {
+            NotifyRecordChanged();
+            Invalidate();
+        }
+    });
+    connect(replay, &ReplaySession::AutoplayDue, this, [this] {
+        if (!m_destroyed) OnStart();
+    });
     if (replay->Controller().SeekPending()) NotifyRecordChanged();
 }
 
