@@ -8,6 +8,7 @@
 
 #include "app/CameraFile.h"
 #include "playback/RunPart.h"
+#include "playback/TimeOrigin.h"
 
 // The replay options: which recording, where and how it plays.
 struct ReplayOptions {
@@ -51,6 +52,7 @@ struct PlotOptions {
     std::vector<std::vector<int>> panes;
     std::vector<int> xy;      // --plot-xy X,Y: a pane of Y against X; empty without it
     bool showValues = false;  // --values
+    TimeOrigin timeOrigin = TimeOrigin::kAuto;  // --time-origin
 };
 
 // The camera options beyond --center, --eye and --fovy (which ExportOptions keeps).

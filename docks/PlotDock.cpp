@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "analysis/Signals.h"
+#include "docks/TimeOriginTicker.h"
 #include "playback/Decimation.h"
 #include "playback/RecordValues.h"
 #include "playback/SimFrame.h"
@@ -203,6 +204,7 @@ void CPlotDock::BuildPlot() {
     m_plot->setInteractions(QCP::Interactions());  // the dock handles the mouse itself
     m_plot->setLocale(QLocale::c());  // tick labels with '.' whatever the user's locale
     m_plot->xAxis->setLabel(QStringLiteral("time [sec]"));
+    m_plot->xAxis->setTicker(QSharedPointer<TimeOriginTicker>(new TimeOriginTicker));
     m_plot->legend->setBrush(QColor(255, 255, 255, 200));
     // The dot of the XY pane is drawn on a layer of its own, so moving it redraws nothing else.
     m_plot->addLayer(QStringLiteral("dot"), m_plot->layer(QStringLiteral("main")),
@@ -278,6 +280,7 @@ void CPlotDock::SetPanes(const std::vector<std::vector<int>>& panes, const std::
 
 void CPlotDock::BuildGraphs() {
     m_plot->clearGraphs();
+    m_comparedGraphs.clear();  // gone with the others; the compare sets them again
     m_graphs.assign(m_values.size(), nullptr);
     // Time panes share the left and right margins, so one time is one pixel column in all.
     auto* margins = new QCPMarginGroup(m_plot);
@@ -285,7 +288,9 @@ void CPlotDock::BuildGraphs() {
         Pane& pane = m_panes[p];
         if (p > 0) {
             m_plot->plotLayout()->addElement(static_cast<int>(p), 0, pane.rect);
-            pane.rect->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("time [sec]"));
+            // The same times, told the same way.
+            pane.rect->axis(QCPAxis::atBottom)->setTicker(m_plot->xAxis->ticker());
+            pane.rect->axis(QCPAxis::atBottom)->setLabel(m_plot->xAxis->label());
             pane.rect->axis(QCPAxis::atBottom)->setRange(m_plot->xAxis->range());
             connect(pane.rect->axis(QCPAxis::atBottom),
                     qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
@@ -543,14 +548,39 @@ void CPlotDock::SetComparedCurves(std::vector<ComparedCurve> curves) {
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void CPlotDock::UpdateRanges() {
-    double tLow = 0, tHigh = 0, vLow = 0, vHigh = 0;
+void CPlotDock::SetTimeOrigin(TimeOrigin origin) {
+    m_timeOrigin = origin;
+    double first = NAN;
     m_series->Read([&](const RecordSeries& s) {
+        if (s.Size() > 0) first = s.FirstTime(0);
+    });
+    ShowTimeOrigin(first);
+}
+
+void CPlotDock::ShowTimeOrigin(double firstTime) {
+    const double origin = ::TimeAxisOrigin(m_timeOrigin, firstTime);
+    auto* ticker = dynamic_cast<TimeOriginTicker*>(m_plot->xAxis->ticker().data());
+    if (ticker == nullptr || (origin == m_axisOrigin && ticker->Origin() == origin)) return;
+    m_axisOrigin = origin;
+    ticker->SetOrigin(origin);
+    m_plot->xAxis->setLabel(
+        origin == 0
+            ? QStringLiteral("time [sec]")
+            : QStringLiteral("time [sec] from %1").arg(QString::fromStdString(FormatTime(origin))));
+    for (std::size_t p = 1; p < m_panes.size(); ++p)
+        m_panes[p].rect->axis(QCPAxis::atBottom)->setLabel(m_plot->xAxis->label());
+}
+
+void CPlotDock::UpdateRanges() {
+    double tLow = 0, tHigh = 0, vLow = 0, vHigh = 0, first = NAN;
+    m_series->Read([&](const RecordSeries& s) {
+        if (s.Size() > 0) first = s.FirstTime(0);
         tLow = s.TimeLow();
         tHigh = s.TimeHigh();
         vLow = s.ValueLow();
         vHigh = s.ValueHigh();
     });
+    ShowTimeOrigin(first);
     // The other recordings' curves are seen whole as well.
     if (m_comparedLow <= m_comparedHigh) {
         if (vLow > vHigh) vLow = m_comparedLow, vHigh = m_comparedHigh;
