@@ -234,6 +234,37 @@ const std::vector<Option>& Options() {
              i.exporting.fps = *f;
              return {};
          }},
+        {"codec", 0, "NAME", Group::kExport, "a video's encoder: libx264, libx265 or libvpx-vp9",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v != "libx264" && v != "libx265" && v != "libvpx-vp9")
+                 return "libx264, libx265 or libvpx-vp9";
+             i.exporting.codec = v;
+             return {};
+         }},
+        {"crf", 0, "Q", Group::kExport, "a video's constant quality (lower is better; x264: 23)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             long long q = 0;
+             if (!ParseInteger(v, &q) || q < 0 || q > 63) return "a whole number from 0 to 63";
+             i.exporting.crf = static_cast<int>(q);
+             return {};
+         }},
+        {"preset", 0, "NAME", Group::kExport,
+         "a video's speed preset for libx264 and libx265 (ultrafast ... veryslow)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty() ||
+                 v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+                 return "a preset name such as fast, medium or slow";
+             i.exporting.preset = v;
+             return {};
+         }},
+        {"pix-fmt", 0, "NAME", Group::kExport, "a video's pixel format (default yuv420p)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty() ||
+                 v.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+                 return "a pixel format name such as yuv420p or yuv444p";
+             i.exporting.pixFmt = v;
+             return {};
+         }},
         {"center", 0, "X,Y,Z", Group::kCamera, "the point the camera looks at",
          [](CommandLineInfo& i, const std::string& v) { return Point(v, i.exporting.center); }},
         {"eye", 0, "X,Y,Z", Group::kCamera, "where the camera stands",
@@ -268,8 +299,25 @@ const std::vector<Option>& Options() {
                  if (!FindRecordValue(item))
                      return "value indices 0-20 or names (see --help); '" + item + "' is neither";
              }
-             i.plot.values = items;
-             i.plot.chosen = ChooseRecordValues(items, nullptr).value();
+             i.plot.values.insert(i.plot.values.end(), items.begin(), items.end());
+             i.plot.panes.push_back(ChooseRecordValues(items, nullptr).value());
+             i.plot.chosen = ChooseRecordValues(i.plot.values, nullptr).value();
+             return {};
+         }},
+        {"plot-xy", 0, "X,Y", Group::kPlot,
+         "plot one value against another (indices or names), the shown record a dot",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             const size_t comma = v.find(',');
+             if (comma == std::string::npos || v.find(',', comma + 1) != std::string::npos)
+                 return "two values, X,Y (indices 0-20 or names)";
+             const std::vector<std::string> items = {v.substr(0, comma), v.substr(comma + 1)};
+             for (const std::string& item : items) {
+                 if (item.empty() || !FindRecordValue(item))
+                     return "value indices 0-20 or names (see --help); '" + item + "' is neither";
+             }
+             const std::optional<std::vector<int>> x = ChooseRecordValues({items[0]}, nullptr);
+             const std::optional<std::vector<int>> y = ChooseRecordValues({items[1]}, nullptr);
+             i.plot.xy = {x.value().at(0), y.value().at(0)};
              return {};
          }},
         {"time-origin", 0, "first|zero", Group::kPlot,
