@@ -126,7 +126,7 @@ RunReport RunReportBuilder::Finish(std::string name, std::string path) {
 }
 
 bool ReportRun(const std::string& path, const std::string& name, const ContactTolerance& tolerance,
-               RunReport& report, std::string* error) {
+               RunReport& report, std::string* error, const std::atomic<bool>* cancel) {
     RecordIndex index(path);
     if (index.OpenError() != 0) {
         if (error) *error = "cannot read " + PathForMessages(path) + ": " + index.OpenFailure();
@@ -136,8 +136,13 @@ bool ReportRun(const std::string& path, const std::string& name, const ContactTo
     index.SetRecordCallback(
         RecordIndex::TimedRecordCallback([&builder](long long, const SimFrame& values,
                                                     double time) { builder.Take(values, time); }));
-    while (!index.IsComplete())
+    while (!index.IsComplete()) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            if (error) *error = "cancelled";
+            return false;
+        }
         if (index.BuildSome(1 << 16) == 0) break;
+    }
     report = builder.Finish(name, path);
     report.problemCount = index.ProblemCount();
     report.problemsLine = DataProblemsLine(path, index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -80,9 +81,9 @@ private:
 };
 
 // Reads the data file at `path` through the record index (its data problems included) and
-// reports it. False with `error` set when the file cannot be read at all.
+// reports it. False with `error` set when the file cannot be read at all, or `cancel` was set.
 bool ReportRun(const std::string& path, const std::string& name, const ContactTolerance& tolerance,
-               RunReport& report, std::string* error);
+               RunReport& report, std::string* error, const std::atomic<bool>* cancel = nullptr);
 
 // The report as JSON (schema version 1) and as CSV (a header and one row per run), numbers
 // with '.' whatever the locale.

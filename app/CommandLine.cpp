@@ -89,6 +89,8 @@ std::string ExportTo(CommandLineInfo& i, ExportOptions::Kind kind, const std::st
 }
 
 constexpr int kMaxPictureSide = 16384;
+// A trail longer than this is read again too slowly after every jump.
+constexpr long long kMaxTrail = 100000;
 
 // --name names the run given last before it: the first run until a --compare comes.
 std::string NameRun(CommandLineInfo& i, const std::string& name) {
@@ -304,6 +306,22 @@ const std::vector<Option>& Options() {
                  i.analysis.toleranceShare = d / 100.0;
              else
                  i.analysis.tolerance = d;
+             return {};
+         }},
+        {"contacts", 0, nullptr, Group::kAnalysis,
+         "mark the fingertips' contacts in the view and where they reach in on the replay bar",
+         [](CommandLineInfo& i, const std::string&) {
+             i.analysis.contacts = true;
+             return std::string();
+         }},
+        {"trails", 0, "N", Group::kAnalysis,
+         "draw the fingertips' and the object's paths over the last N records shown",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             long long n = 0;
+             if (!ParseInteger(v, &n) || n < 2 || n > kMaxTrail)
+                 return "a whole number from 2 to " + std::to_string(kMaxTrail);
+             i.analysis.trails = static_cast<int>(n);
+             i.analysis.contacts = true;
              return {};
          }},
         {"compare", 0, "PATH", Group::kCompare,

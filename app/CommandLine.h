@@ -74,6 +74,7 @@ struct AnalysisOptions {
     std::string report;                    // --report FILE (.json, .csv, or - for JSON on stdout)
     std::optional<double> tolerance;       // --contact-tolerance, in the record's length unit
     std::optional<double> toleranceShare;  // --contact-tolerance N%: of the object's side
+    bool contacts = false;                 // --contacts: markers and penetration spans in the view
     int trails = 0;                        // --trails N: the last N records' paths; 0: none
     bool shown = false;                    // an option of these asks for analysis in the view
 };

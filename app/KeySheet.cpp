@@ -21,13 +21,24 @@ QString PlainMenuText(QString text) {
     text.remove(QLatin1Char('&'));
     return text.trimmed();
 }
+// Whether one of the window's actions answers the key.
+bool Bound(const CMainFrame* frame, const char* keys) {
+    if (frame == nullptr) return false;
+    const QKeySequence key(QString::fromUtf8(keys), QKeySequence::PortableText);
+    for (const QAction* action : frame->findChildren<QAction*>())
+        if (action->shortcuts().contains(key)) return true;
+    return false;
+}
 }  // namespace
 
 QList<CKeySheet::Line> CKeySheet::Lines(const CMainFrame* frame) {
     QList<Line> lines;
-    for (const KeyEntry& entry : KeyTable())
+    for (const KeyEntry& entry : KeyTable()) {
+        // The contact keys come with the contact options only.
+        if (entry.group == KeyGroup::kContacts && !Bound(frame, entry.keys)) continue;
         lines.append({QString::fromUtf8(KeyGroupTitle(entry.group)), QString::fromUtf8(entry.keys),
                       entry.mouse, QString::fromUtf8(entry.what)});
+    }
     const QString menus = QStringLiteral("Menus");
     for (const res::Accelerator& accel : res::MainAccelerators()) {
         const QAction* action = frame ? frame->Action(accel.id) : nullptr;

@@ -17,6 +17,7 @@
 #include "app/CameraSetup.h"
 #include "app/CommandLine.h"
 #include "app/CompareWindow.h"
+#include "app/ContactsSetup.h"
 #include "app/FilePrompts.h"
 #include "app/FrameSize.h"
 #include "app/MainFrame.h"
@@ -99,6 +100,7 @@ bool CPinzetApp::InitInstance() {
         StartPlotDocks(m_pMainFrame, info.plot, series);
         StartCompare(m_pMainFrame, info);
         StartFreeCamera(m_pMainFrame, info);
+        StartContacts(m_pMainFrame, info.analysis);
     }
 
     m_pMainFrame->show();

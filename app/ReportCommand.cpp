@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "analysis/ContactReport.h"
-#include "analysis/ReportFile.h"
 #include "app/CommandLine.h"
+#include "platform/SafeFile.h"
 #include "playback/Run.h"
 #include "playback/SimFrame.h"
 
@@ -24,6 +24,15 @@ bool EndsWithCsv(const std::string& path) {
     std::string tail = path.substr(path.size() - 4);
     for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return tail == ".csv";
+}
+
+// The whole report or nothing: beside its place, then renamed over it; "-" is standard output.
+bool WriteReport(const std::string& target, const std::string& text, std::string* why) {
+    if (target != "-") return WriteFileSafely(target, text.data(), text.size(), why);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+        return true;
+    *why = "cannot write the report to standard output";
+    return false;
 }
 
 }  // namespace
@@ -53,7 +62,7 @@ int RunReportCommand(const CommandLineInfo& info) {
     const std::string& target = info.analysis.report;
     const std::string text = EndsWithCsv(target) ? ReportCsv(runs) : ReportJson(runs);
     std::string error;
-    if (!WriteReportFile(target, text, &error)) {
+    if (!WriteReport(target, text, &error)) {
         std::fprintf(stderr, "tactilo: %s\n", error.c_str());
         return 1;
     }

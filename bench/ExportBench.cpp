@@ -1,15 +1,21 @@
 // Headless export speed and memory, all in this one run, with no display:
-//   - frames per second of the export path (plan, read, draw, read back, hand over) at
-//     1280 × 720 against a bare loop drawing the same records into the same kind of offscreen
-//     buffer, with the pictures thrown away and with PNG encoding;
+//   - at each --size (1280 × 720 and 1920 × 1080 unless given), frames per second of the export
+//     path against its limits, measured side by side, repetitions interleaved, medians:
+//     drawing alone (a bare loop of the same records into the same kind of offscreen buffer),
+//     drawing with read-back, ffmpeg encoding alone (the video sink fed pictures drawn before,
+//     the same arguments), and the exports: pictures thrown away, video, PNG on one thread and
+//     on --threads N (default: the usable cores). A video's limit is the slower of drawing with
+//     read-back and encoding alone; a PNG export's is drawing with read-back;
 //   - peak resident memory after exporting a small and a large number of frames (10^4, 10^5),
 //     measured before anything larger runs, so a growth would show.
 //
-//   tactilo_export_bench [--size WxH] [--frames N] [--png-frames N] [--memory-size WxH]
-//                        [--memory-small N] [--memory-large N] [--no-memory]
+//   tactilo_export_bench [--size WxH]... [--frames N] [--png-frames N] [--reps N] [--threads N]
+//                        [--memory-size WxH] [--memory-small N] [--memory-large N]
+//                        [--no-memory]
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,15 +26,18 @@
 #include <vector>
 
 #include "export/ExportRun.h"
+#include "platform/Cores.h"
 #include "platform/HeadlessGL.h"
 #include "playback/SimFrame.h"
 #include "view/FrameRenderer.h"
 
 namespace {
 struct Options {
-    int width = 1280, height = 720;
-    long long frames = 1500;
-    long long pngFrames = 150;
+    std::vector<std::pair<int, int>> sizes;
+    long long frames = 300;
+    long long pngFrames = 300;
+    int reps = 3;
+    int threads = 0;
     int memoryWidth = 320, memoryHeight = 240;
     long long memorySmall = 10000;
     long long memoryLarge = 100000;
@@ -39,8 +48,14 @@ Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         auto next = [&] { return i + 1 < argc ? argv[++i] : ""; };
-        if (!std::strcmp(argv[i], "--size"))
-            std::sscanf(next(), "%dx%d", &o.width, &o.height);
+        if (!std::strcmp(argv[i], "--size")) {
+            int w = 0, h = 0;
+            if (std::sscanf(next(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
+                o.sizes.emplace_back(w, h);
+        } else if (!std::strcmp(argv[i], "--reps"))
+            o.reps = std::max(1, std::atoi(next()));
+        else if (!std::strcmp(argv[i], "--threads"))
+            o.threads = std::max(0, std::atoi(next()));
         else if (!std::strcmp(argv[i], "--frames"))
             o.frames = std::atoll(next());
         else if (!std::strcmp(argv[i], "--png-frames"))
@@ -54,6 +69,7 @@ Options Parse(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--no-memory"))
             o.memory = false;
     }
+    if (o.sizes.empty()) o.sizes = {{1280, 720}, {1920, 1080}};
     return o;
 }
 
@@ -105,11 +121,18 @@ long PeakResidentKiB() {
     return usage.ru_maxrss;
 }
 
+enum class Output { kDiscard, kPng, kVideo };
+
 // Frames a second of the export path, or 0 when it failed.
 double ExportRate(const std::string& data, int width, int height, long long frames, bool png,
-                  const std::filesystem::path& out) {
+                  const std::filesystem::path& out, int threads = 1,
+                  Output output = Output::kDiscard) {
+    if (png) output = Output::kPng;
+    std::error_code ec;
+    std::filesystem::remove_all(out, ec);
     ExportJob job;
-    job.kind = ExportJob::kPngSequence;
+    job.kind = output == Output::kVideo ? ExportJob::kVideo : ExportJob::kPngSequence;
+    job.threads = output == Output::kPng ? threads : 0;
     job.target = out.string();
     job.dataPath = data;
     job.width = width;
@@ -117,13 +140,14 @@ double ExportRate(const std::string& data, int width, int height, long long fram
     job.range = std::pair(1LL, frames);
     ExportSettings settings;
     settings.progress = nullptr;
-    if (!png)
+    if (output == Output::kDiscard)
         settings.makeSink = [](const ExportJob&, const ExportPlan&) {
             return std::make_unique<DiscardSink>();
         };
     const auto start = std::chrono::steady_clock::now();
     const ExportOutcome outcome = RunExport(job, settings);
     const double seconds = Seconds(start);
+    std::filesystem::remove_all(out, ec);
     if (outcome.status != ExportOutcome::kDone || outcome.written != frames) {
         std::fprintf(stderr, "export failed: %s\n", outcome.message.c_str());
         return 0;
@@ -132,8 +156,9 @@ double ExportRate(const std::string& data, int width, int height, long long fram
 }
 
 // Frames a second of drawing alone: the same records, the same size, the same kind of buffer,
-// each frame finished.
-double BareRate(const std::vector<SimFrame>& records, int width, int height, long long frames) {
+// each frame finished, or read back when readBack.
+double BareRate(const std::vector<SimFrame>& records, int width, int height, long long frames,
+                bool readBack = false) {
     std::string why;
     const auto gl = HeadlessGL::Open(width, height, &why);
     if (!gl) {
@@ -141,18 +166,68 @@ double BareRate(const std::vector<SimFrame>& records, int width, int height, lon
         return 0;
     }
     PrepareFrameContext(nullptr);
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
     const auto start = std::chrono::steady_clock::now();
     for (long long i = 0; i < frames; ++i) {
         DrawFramePicture(records[static_cast<size_t>(i) % records.size()], kInitialCamera, width,
                          height);
-        gl->Finish();
+        if (readBack)
+            gl->ReadPixels(pixels.data());
+        else
+            gl->Finish();
     }
     return static_cast<double>(frames) / Seconds(start);
+}
+
+// The pictures of the first `count` records, drawn before anything is timed.
+std::vector<std::vector<std::uint32_t>> Pictures(const std::vector<SimFrame>& records, int width,
+                                                 int height, int count) {
+    std::vector<std::vector<std::uint32_t>> pictures;
+    std::string why;
+    const auto gl = HeadlessGL::Open(width, height, &why);
+    if (!gl) return pictures;
+    PrepareFrameContext(nullptr);
+    for (int i = 0; i < count; ++i) {
+        DrawFramePicture(records[static_cast<size_t>(i) % records.size()], kInitialCamera, width,
+                         height);
+        pictures.emplace_back(static_cast<size_t>(width) * height);
+        gl->ReadPixels(pictures.back().data());
+    }
+    return pictures;
+}
+
+// Frames a second of ffmpeg encoding alone: the video sink, with the export's arguments, fed
+// pictures drawn before, as fast as it takes them.
+double EncodeRate(const std::vector<std::vector<std::uint32_t>>& pictures, int width, int height,
+                  long long frames, const std::filesystem::path& out) {
+    if (pictures.empty()) return 0;
+    VideoSink sink(out.string(), 100);
+    std::string why;
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = sink.Begin(width, height, &why);
+    for (long long i = 0; ok && i < frames; ++i)
+        ok = sink.Write(i + 1, pictures[static_cast<size_t>(i) % pictures.size()].data(), &why);
+    ok = ok && sink.Finish(&why);
+    const double seconds = Seconds(start);
+    std::error_code ec;
+    std::filesystem::remove(out, ec);
+    if (!ok) {
+        std::fprintf(stderr, "encoding failed: %s\n", why.c_str());
+        return 0;
+    }
+    return static_cast<double>(frames) / seconds;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
+    // The software rasteriser draws with as many threads in every loop.
+    setenv("LP_NUM_THREADS", "4", 0);
     const std::vector<SimFrame> sample = SampleRecords();
     if (sample.empty()) {
         std::fprintf(stderr, "cannot read %s\n", TACTILO_SAMPLE_DATA);
@@ -184,20 +259,48 @@ int main(int argc, char** argv) {
     }
 
     const std::string data = WriteDataFile(dir, sample, std::max<long long>(o.frames, o.pngFrames));
-    std::printf("frame rate at %dx%d, %lld frames (PNG: %lld)\n", o.width, o.height, o.frames,
-                o.pngFrames);
-    const double bare = BareRate(sample, o.width, o.height, o.frames);
-    const double exported = ExportRate(data, o.width, o.height, o.frames, false, dir / "none");
-    const double png = ExportRate(data, o.width, o.height, o.pngFrames, true, dir / "png");
-    std::printf("bare offscreen loop:          %8.1f frames/s\n", bare);
-    std::printf("export, pictures thrown away: %8.1f frames/s\n", exported);
-    std::printf("export to PNG files:          %8.1f frames/s\n", png);
-    if (bare > 0) {
-        std::printf("ratio export/bare without encoding: %.3f (goal >= 0.8)\n", exported / bare);
-        std::printf("ratio export/bare with PNG encoding: %.3f\n", png / bare);
+    const int threads = o.threads > 0 ? o.threads : UsableCores();
+    for (const auto& [width, height] : o.sizes) {
+        std::printf(
+            "\nframe rate at %dx%d, %lld frames (PNG: %lld), medians of %d interleaved "
+            "repetitions, PNG on %d threads, LP_NUM_THREADS=%s\n",
+            width, height, o.frames, o.pngFrames, o.reps, threads, std::getenv("LP_NUM_THREADS"));
+        const auto pictures = Pictures(sample, width, height, 60);
+        std::vector<double> bare, readBack, encode, thrown, video, png1, pngN;
+        for (int r = 0; r < o.reps; ++r) {
+            bare.push_back(BareRate(sample, width, height, o.frames));
+            readBack.push_back(BareRate(sample, width, height, o.frames, true));
+            encode.push_back(EncodeRate(pictures, width, height, o.frames, dir / "alone.mp4"));
+            thrown.push_back(ExportRate(data, width, height, o.frames, false, dir / "none"));
+            video.push_back(ExportRate(data, width, height, o.frames, false, dir / "export.mp4", 0,
+                                       Output::kVideo));
+            png1.push_back(ExportRate(data, width, height, o.pngFrames, true, dir / "png1", 1));
+            pngN.push_back(
+                ExportRate(data, width, height, o.pngFrames, true, dir / "pngN", threads));
+        }
+        const double b = Median(bare), rb = Median(readBack), e = Median(encode),
+                     t = Median(thrown), v = Median(video), p1 = Median(png1), pn = Median(pngN);
+        std::printf("bare offscreen loop:              %8.1f frames/s\n", b);
+        std::printf("bare loop with read-back:         %8.1f frames/s\n", rb);
+        std::printf("ffmpeg encoding alone:            %8.1f frames/s\n", e);
+        std::printf("export, pictures thrown away:     %8.1f frames/s\n", t);
+        std::printf("export to video:                  %8.1f frames/s\n", v);
+        std::printf("export to PNG files, 1 thread:    %8.1f frames/s\n", p1);
+        std::printf("export to PNG files, %2d threads:  %8.1f frames/s\n", threads, pn);
+        const double videoLimit = std::min(rb, e);
+        if (b > 0 && rb > 0 && videoLimit > 0) {
+            std::printf("ratio export/bare without encoding:            %.3f (goal >= 0.8)\n",
+                        t / b);
+            std::printf("ratio video/slower of read-back and encoding:  %.3f (goal >= 0.9)\n",
+                        v / videoLimit);
+            std::printf("ratio PNG on %d threads/bare with read-back:   %.3f (goal >= 0.8)\n",
+                        threads, pn / rb);
+            std::printf("ratio PNG on %d threads/bare loop:             %.3f\n", threads, pn / b);
+            std::printf("ratio PNG on %d threads/PNG on 1 thread:       %.3f\n", threads, pn / p1);
+        }
+        if (b <= 0 || t <= 0 || v <= 0 || p1 <= 0 || pn <= 0 || e <= 0) status = 1;
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    if (bare <= 0 || exported <= 0 || png <= 0) status = 1;
     return status;
 }

@@ -5,10 +5,13 @@
 // large generated file.
 //
 //   tactilo_frame_rate [--size WxH]... [--seconds S] [--reps N] [--threads N]
-//                      [--records-small N] [--records-large N] [--no-memory]
+//                      [--records-small N] [--records-large N] [--no-memory] [--no-docks]
 // Without --size it measures at 320x240, 800x600, 1024x697 and 1600x1000. The last line is the
 // ratio of CPU per frame, bare / application with the panel open, at each size, beside the
-// ratio of frame rates, application / bare.
+// ratio of frame rates, application / bare; then the same with the replay bar and the Plot and
+// Values docks. Both windows must be wholly on the screen (a window partly off it swaps less):
+// the bench target gives Xvfb a screen large enough for them side by side, and a note says when
+// one is not.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <sys/resource.h>
@@ -18,7 +21,9 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -62,6 +67,7 @@ struct Options {
     long recordsSmall = 1000;
     long recordsLarge = 1000000;
     bool memory = true;
+    bool docks = true;
 };
 
 Options Parse(int argc, char** argv) {
@@ -86,6 +92,8 @@ Options Parse(int argc, char** argv) {
             o.recordsLarge = std::atol(next());
         } else if (!std::strcmp(argv[i], "--no-memory")) {
             o.memory = false;
+        } else if (!std::strcmp(argv[i], "--no-docks")) {
+            o.docks = false;
         }
     }
     if (o.sizes.empty()) o.sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
@@ -190,6 +198,7 @@ public:
         ReleaseCurrent();
     }
     ~BareLoop() { DeleteContext(m_rc); }
+    QRect Geometry() const { return m_window.frameGeometry(); }
 
     LoopRun Play(double seconds) {
         MakeCurrent(m_rc, &m_window);
@@ -230,8 +239,10 @@ private:
 // scene, and the Information panel open (as start-up leaves it) or closed by its Close button.
 class ApplicationLoop {
 public:
-    explicit ApplicationLoop(Size size) {
+    // args: the command line, e.g. the options that dock the replay bar, plots and values.
+    explicit ApplicationLoop(Size size, const QStringList& args = {}) {
         CPinzetApp* app = CPinzetApp::Instance();
+        app->SetCommandLine(args);
         if (!app->InitInstance()) std::exit(1);
         m_frame = app->MainFrame();
         m_view = m_frame->GetActiveView();
@@ -247,6 +258,7 @@ public:
     }
     // Where a window beside the main window's right edge goes.
     QPoint Beside() const { return QPoint(m_frame->frameGeometry().right() + 1, 0); }
+    QRect Geometry() const { return m_frame->frameGeometry(); }
 
     ~ApplicationLoop() {
         CPinzetApp::Instance()->CloseMainWindow();
@@ -439,6 +451,17 @@ struct RatioSummary {
     double fpsOpen;
 };
 
+// A window partly off the screen swaps less than it shows: the figures would flatter it.
+void CheckOnScreen(const char* name, QRect window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && !screen->geometry().contains(window))
+        std::printf(
+            "  note: the %s (%dx%d at %d,%d) is not wholly on the %dx%d screen: give the "
+            "display a larger screen\n",
+            name, window.width(), window.height(), window.x(), window.y(),
+            screen->geometry().width(), screen->geometry().height());
+}
+
 // The bare loop and the application with the panel open and closed, interleaved in one run
 // with both windows up: every repetition runs each once, in an order that turns, so slow spells
 // of a shared machine fall on all three alike.
@@ -447,6 +470,8 @@ RatioSummary MeasureAtSize(const Options& o, Size size) {
     {
         ApplicationLoop application(size);
         BareLoop reference(size, application.Beside());
+        CheckOnScreen("main window", application.Geometry());
+        CheckOnScreen("bare loop's window", reference.Geometry());
         for (int r = 0; r < o.reps; ++r) {
             for (int k = 0; k < 3; ++k) {
                 switch ((r + k) % 3) {
@@ -483,6 +508,37 @@ RatioSummary MeasureAtSize(const Options& o, Size size) {
     return {cpuOpen.median, fpsOpen.median};
 }
 
+// The same with the replay bar, the Plot dock (three values) and the Values dock docked, the
+// panel open as start-up leaves it: against a bare loop of its own, interleaved.
+RatioSummary MeasureDocksAtSize(const Options& o, Size size) {
+    std::vector<LoopRun> bare, docks;
+    {
+        ApplicationLoop application(size, {"--plot", "angle,f1j1,f2j1", "--values"});
+        BareLoop reference(size, application.Beside());
+        CheckOnScreen("main window with docks", application.Geometry());
+        CheckOnScreen("bare loop's window", reference.Geometry());
+        for (int r = 0; r < o.reps; ++r) {
+            for (int k = 0; k < 2; ++k) {
+                if ((r + k) % 2 == 0)
+                    bare.push_back(reference.Play(o.seconds));
+                else
+                    docks.push_back(application.Play(o.seconds, true));
+            }
+        }
+    }
+    std::printf("%dx%d with the replay bar, Plot and Values docks:\n", size.width, size.height);
+    PrintLoop("bare loop", bare);
+    PrintLoop("application with docks", docks);
+    const Spread cpu = SpreadOf(PairedRatios(bare, docks, &LoopRun::ProcessCpuMsPerFrame));
+    const Spread main = SpreadOf(PairedRatios(bare, docks, &LoopRun::MainCpuMsPerFrame));
+    const Spread fps = SpreadOf(PairedRatios(docks, bare, &LoopRun::Fps));
+    std::printf(
+        "  ratio CPU per frame bare/application with docks, process (main thread): %.3f "
+        "(%.3f-%.3f) (%.3f); fps ratio application with docks/bare: %.3f (%.3f-%.3f)\n",
+        cpu.median, cpu.low, cpu.high, main.median, fps.median, fps.low, fps.high);
+    return {cpu.median, fps.median};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -515,21 +571,31 @@ int main(int argc, char** argv) {
         "threads (LP_NUM_THREADS) %d in every loop; CPU per frame of the main thread and "
         "of the whole process\n",
         o.reps, o.seconds, o.rasterThreads);
-    std::string cpuRatios, fpsRatios;
-    for (const Size size : o.sizes) {
-        const RatioSummary ratio = MeasureAtSize(o, size);
-        const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
+    std::string cpuRatios, fpsRatios, cpuDocks, fpsDocks;
+    const auto add = [](std::string& list, const std::string& at, double value) {
         char text[64];
-        std::snprintf(text, sizeof text, "%s%s %.3f", cpuRatios.empty() ? "" : ", ", at.c_str(),
-                      ratio.cpuOpen);
-        cpuRatios += text;
-        std::snprintf(text, sizeof text, "%s%s %.3f", fpsRatios.empty() ? "" : ", ", at.c_str(),
-                      ratio.fpsOpen);
-        fpsRatios += text;
+        std::snprintf(text, sizeof text, "%s%s %.3f", list.empty() ? "" : ", ", at.c_str(), value);
+        list += text;
+    };
+    for (const Size size : o.sizes) {
+        const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const RatioSummary ratio = MeasureAtSize(o, size);
+        add(cpuRatios, at, ratio.cpuOpen);
+        add(fpsRatios, at, ratio.fpsOpen);
+        if (o.docks) {
+            const RatioSummary docks = MeasureDocksAtSize(o, size);
+            add(cpuDocks, at, docks.cpuOpen);
+            add(fpsDocks, at, docks.fpsOpen);
+        }
     }
     std::printf(
         "ratio CPU per frame bare/application (panel open): %s; fps ratio "
         "application/bare: %s\n",
         cpuRatios.c_str(), fpsRatios.c_str());
+    if (o.docks)
+        std::printf(
+            "ratio CPU per frame bare/application with docks: %s; fps ratio application with "
+            "docks/bare: %s\n",
+            cpuDocks.c_str(), fpsDocks.c_str());
     return 0;
 }

@@ -39,6 +39,16 @@ constexpr KeyEntry kKeys[] = {
     {KeyGroup::kDocks, "Ctrl+C", false, "Copy the selected values (in the Values window)",
      KeyCommand::kNone},
 
+    {KeyGroup::kContacts, "]", false, "Next span where a fingertip reaches in",
+     KeyCommand::kNextPenetration},
+    {KeyGroup::kContacts, "[", false, "Previous span where a fingertip reaches in",
+     KeyCommand::kPreviousPenetration},
+    {KeyGroup::kContacts, "G", false, "Show or hide the first fingertip's trail",
+     KeyCommand::kTrailTip1},
+    {KeyGroup::kContacts, "H", false, "Show or hide the second fingertip's trail",
+     KeyCommand::kTrailTip2},
+    {KeyGroup::kContacts, "J", false, "Show or hide the object's trail", KeyCommand::kTrailObject},
+
     {KeyGroup::kHelp, "F1", false, "Show this sheet", KeyCommand::kKeySheet},
     {KeyGroup::kHelp, "?", false, "Show this sheet", KeyCommand::kKeySheet},
     {KeyGroup::kHelp, "Esc", false, "Close this sheet (so does any other key or a click)",
@@ -60,6 +70,8 @@ const char* KeyGroupTitle(KeyGroup group) {
             return "Views";
         case KeyGroup::kDocks:
             return "Plot and Values windows";
+        case KeyGroup::kContacts:
+            return "Contacts (with --contacts or --trails N)";
         case KeyGroup::kHelp:
             return "This sheet";
     }

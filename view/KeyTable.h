@@ -5,7 +5,7 @@
 // Every key and mouse action of the analysis windows, in one table: the replay bar, the free
 // camera and its views, the camera commands and the key sheet bind their keys from it, and the
 // key sheet lists it, so a key cannot be bound without its line.
-enum class KeyGroup { kReplay, kCamera, kViews, kDocks, kHelp };
+enum class KeyGroup { kReplay, kCamera, kViews, kDocks, kContacts, kHelp };
 
 enum class KeyCommand {
     kNone,  // a mouse action, or a key a window handles itself
@@ -25,6 +25,11 @@ enum class KeyCommand {
     kTracking,
     kCopyCamera,
     kKeySheet,
+    kNextPenetration,
+    kPreviousPenetration,
+    kTrailTip1,
+    kTrailTip2,
+    kTrailObject,
 };
 
 struct KeyEntry {

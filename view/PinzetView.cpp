@@ -13,6 +13,7 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/RunSet.h"
 #include "playback/SimFrame.h"
+#include "view/ContactOverlay.h"
 #include "view/FrameRenderer.h"
 #include "view/GLState.h"
 #include "view/ViewHost.h"

@@ -24,6 +24,7 @@ struct ReplayStart;
 class QLabel;
 class Run;
 class RunSet;
+class ContactOverlay;
 enum class RunsLayout;
 
 // The single OpenGL view: the surface, the playback frame, the camera and its navigation.
@@ -112,6 +113,9 @@ public:
     // first run is the replay's own recording. None: the replay alone.
     void SetComparedRuns(std::unique_ptr<RunSet> runs, RunsLayout layout);
     RunSet* ComparedRuns() const { return m_pRuns.get(); }
+    // Contact markers and trails over the picture (analysis only); null for none.
+    void SetContactOverlay(std::unique_ptr<ContactOverlay> overlay);
+    ContactOverlay* Contacts() const { return m_pContacts.get(); }
     // Adds a run to the set; false when the set is full or there is none.
     bool AddComparedRun(std::unique_ptr<Run> run);
     RunsLayout Layout() const { return m_layout; }
@@ -225,6 +229,8 @@ private:
     // The picture of what is shown now, the compared runs' records included, at width × height
     // of the current surface.
     void DrawCurrentPicture(int width, int height);
+    // The contact overlay over the picture just drawn, brought to the current record.
+    void DrawContacts();
     // The runs' names in their corners of the picture, kept to what the runs show.
     void UpdateRunLabels();
 
@@ -252,6 +258,7 @@ private:
     Point m_centrePickAt = {0, 0};
     bool m_bTracking = false;
     std::unique_ptr<RunSet> m_pRuns;
+    std::unique_ptr<ContactOverlay> m_pContacts;
     RunsLayout m_layout{};
     std::vector<long long> m_shownRecords;
     std::vector<QLabel*> m_runLabels;

@@ -42,6 +42,7 @@ void CPinzetView::SetLayout(RunsLayout layout) {
 void CPinzetView::DrawCurrentPicture(int width, int height) {
     if (!m_pRuns || m_pRuns->Size() < 2) {
         DrawFramePicture(g_simFrame, Camera(), width, height);
+        DrawContacts();
         return;
     }
     // The replay's record is where the cursor stands.

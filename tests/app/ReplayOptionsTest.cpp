@@ -119,8 +119,9 @@ private slots:
             QVERIFY(withBar.removeOne(QStringLiteral("shortcut ") + key.toString()));
         // ... and the camera's and the key sheet's keys, each from the key table.
         for (const KeyEntry& entry : KeyTable()) {
+            // The contact keys come with the contact options only.
             if (entry.mouse || entry.command == KeyCommand::kNone ||
-                entry.group == KeyGroup::kReplay)
+                entry.group == KeyGroup::kReplay || entry.group == KeyGroup::kContacts)
                 continue;
             const QString key =
                 QKeySequence(QString::fromUtf8(entry.keys), QKeySequence::PortableText).toString();
