@@ -272,6 +272,19 @@ const std::vector<Option>& Options() {
              i.plot.chosen = ChooseRecordValues(items, nullptr).value();
              return {};
          }},
+        {"time-origin", 0, "first|zero", Group::kPlot,
+         "the plot's time axis counts from the first record's time or from zero (default: "
+         "the first record's when it is 10^6 s or more)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v == "first")
+                 i.plot.timeOrigin = TimeOrigin::kFirst;
+             else if (v == "zero")
+                 i.plot.timeOrigin = TimeOrigin::kZero;
+             else
+                 return "first or zero";
+             i.replay.showBar = true;  // the plot comes with the replay, as --plot's does
+             return {};
+         }},
         {"values", 0, nullptr, Group::kPlot, "show all values of the current record",
          [](CommandLineInfo& i, const std::string&) {
              i.plot.showValues = true;

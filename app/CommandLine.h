@@ -8,6 +8,7 @@
 
 #include "app/CameraFile.h"
 #include "playback/RunPart.h"
+#include "playback/TimeOrigin.h"
 
 // The replay options: which recording, where and how it plays.
 struct ReplayOptions {
@@ -48,6 +49,7 @@ struct PlotOptions {
     std::vector<std::string> values;  // --plot: value indices or the panel's quantity names
     std::vector<int> chosen;          // the values they name, in order, each once
     bool showValues = false;          // --values
+    TimeOrigin timeOrigin = TimeOrigin::kAuto;  // --time-origin
 };
 
 // The camera options beyond --center, --eye and --fovy (which ExportOptions keeps).

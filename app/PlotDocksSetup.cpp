@@ -112,6 +112,7 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
         bar->AddToggle(Toggle(plot, QStringLiteral("showPlot"), QStringLiteral("Plot")));
         bar->AddToggle(Toggle(values, QStringLiteral("showValues"), QStringLiteral("Values")));
     }
+    plot->SetTimeOrigin(options.timeOrigin);
     if (!options.chosen.empty()) plot->show();
     if (options.showValues) values->show();
 }

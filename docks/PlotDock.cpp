@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "analysis/Signals.h"
+#include "docks/TimeOriginTicker.h"
 #include "playback/Decimation.h"
 #include "playback/RecordValues.h"
 #include "playback/SimFrame.h"
@@ -155,6 +156,7 @@ void CPlotDock::BuildPlot() {
     m_plot->setInteractions(QCP::Interactions());  // the dock handles the mouse itself
     m_plot->setLocale(QLocale::c());  // tick labels with '.' whatever the user's locale
     m_plot->xAxis->setLabel(QStringLiteral("time [sec]"));
+    m_plot->xAxis->setTicker(QSharedPointer<TimeOriginTicker>(new TimeOriginTicker));
     for (std::size_t slot = 0; slot < m_values.size(); ++slot) {
         QCPGraph* graph = m_plot->addGraph();
         graph->setName(LegendName(m_values[slot]));
@@ -256,14 +258,37 @@ void CPlotDock::SetComparedCurves(std::vector<ComparedCurve> curves) {
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void CPlotDock::UpdateRanges() {
-    double tLow = 0, tHigh = 0, vLow = 0, vHigh = 0;
+void CPlotDock::SetTimeOrigin(TimeOrigin origin) {
+    m_timeOrigin = origin;
+    double first = NAN;
     m_series->Read([&](const RecordSeries& s) {
+        if (s.Size() > 0) first = s.FirstTime(0);
+    });
+    ShowTimeOrigin(first);
+}
+
+void CPlotDock::ShowTimeOrigin(double firstTime) {
+    const double origin = ::TimeAxisOrigin(m_timeOrigin, firstTime);
+    auto* ticker = dynamic_cast<TimeOriginTicker*>(m_plot->xAxis->ticker().data());
+    if (ticker == nullptr || (origin == m_axisOrigin && ticker->Origin() == origin)) return;
+    m_axisOrigin = origin;
+    ticker->SetOrigin(origin);
+    m_plot->xAxis->setLabel(
+        origin == 0
+            ? QStringLiteral("time [sec]")
+            : QStringLiteral("time [sec] from %1").arg(QString::fromStdString(FormatTime(origin))));
+}
+
+void CPlotDock::UpdateRanges() {
+    double tLow = 0, tHigh = 0, vLow = 0, vHigh = 0, first = NAN;
+    m_series->Read([&](const RecordSeries& s) {
+        if (s.Size() > 0) first = s.FirstTime(0);
         tLow = s.TimeLow();
         tHigh = s.TimeHigh();
         vLow = s.ValueLow();
         vHigh = s.ValueHigh();
     });
+    ShowTimeOrigin(first);
     // The other recordings' curves are seen whole as well.
     if (m_comparedLow <= m_comparedHigh) {
         if (vLow > vHigh) vLow = m_comparedLow, vHigh = m_comparedHigh;

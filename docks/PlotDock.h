@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "playback/TimeOrigin.h"
+
 class QCPGraph;
 class QCustomPlot;
 class QMouseEvent;
@@ -53,6 +55,10 @@ public:
 
     // The view shows record k (from 1), whose time is t.
     void SetCurrentRecord(long long k, double t);
+
+    // What the time axis counts from; its ticks say seconds from there.
+    void SetTimeOrigin(TimeOrigin origin);
+    double TimeAxisOrigin() const { return m_axisOrigin; }
     long long CurrentRecord() const { return m_currentRecord; }
     double CursorTime() const;
     // Where the cursor stands in the plot widget, -1 while it is not shown.
@@ -149,6 +155,9 @@ private:
     bool m_redecimating = false;
     int m_decimatedColumns = -1;
     long long m_currentRecord = 0;
+    TimeOrigin m_timeOrigin = TimeOrigin::kAuto;
+    double m_axisOrigin = 0;
+    void ShowTimeOrigin(double firstTime);
     double m_cursorTime = 0;
     bool m_seeking = false;
     bool m_panning = false;

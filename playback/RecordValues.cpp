@@ -105,8 +105,12 @@ std::string RecordValueNames() {
 
 std::string FormatTime(double time) {
     if (std::isnan(time)) return std::signbit(time) ? "-nan" : "nan";
-    char text[32];
-    auto [ptr, ec] = std::to_chars(text, text + sizeof text, time);
+    char text[64];
+    // Seconds as a clock says them (1700000029.99, not 1.70000002999e+09), where that is short.
+    const double size = std::abs(time);
+    const bool fixed = size == 0 || (size >= 1e-4 && size < 1e15);
+    auto [ptr, ec] = fixed ? std::to_chars(text, text + sizeof text, time, std::chars_format::fixed)
+                           : std::to_chars(text, text + sizeof text, time);
     return ec == std::errc() ? std::string(text, ptr) : std::string();
 }
 

@@ -34,5 +34,6 @@ std::string RecordValueNames();
 // The value as text that reads back as the same float: the shortest such, '.' as decimal
 // separator whatever the locale ("20", "-0.25", "1e-07", "nan").
 std::string FormatRecordValue(float value);
-// The same for a time kept as a double: the shortest text that reads back as the same double.
+// The same for a time kept as a double: the shortest text that reads back as the same double,
+// without an exponent from 10^-4 to 10^15.
 std::string FormatTime(double time);

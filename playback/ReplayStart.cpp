@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "playback/RecordValues.h"
 #include "playback/SimFileCursor.h"
 
 namespace {
@@ -10,8 +11,7 @@ constexpr long long kIndexStep = RecordIndex::kDefaultSpacing;
 }  // namespace
 
 std::string TimeText(double t) {
-    char number[32];
-    return std::string(number, std::to_chars(number, number + sizeof number, t).ptr);
+    return FormatTime(t);
 }
 
 namespace {

@@ -64,6 +64,19 @@ class ExactTimeTest : public QObject {
     CMainFrame* frame = nullptr;
     CPinzetView* view = nullptr;
 
+    // The time axis's tick labels, as drawn, read as numbers: several, each within [low, high].
+    static void CheckTickLabelsWithin(CPlotDock* plot, double low, double high) {
+        plot->Plot()->replot();
+        const QVector<QString> labels = plot->Plot()->xAxis->tickVectorLabels();
+        QVERIFY2(labels.size() >= 3,
+                 qPrintable(QStringList(labels.begin(), labels.end()).join('|')));
+        for (const QString& label : labels) {
+            bool ok = false;
+            const double v = label.toDouble(&ok);
+            QVERIFY2(ok && v >= low - 1e-9 && v <= high + 1e-9, qPrintable(label));
+        }
+    }
+
     bool Open(const QStringList& args) {
         frame = Start(QStringList{QStringLiteral("--data"), QStringLiteral("epoch.dat")} + args);
         view = frame ? frame->GetActiveView() : nullptr;
@@ -107,6 +120,54 @@ private slots:
         // 10 ms apart, as the text says, to well below a microsecond.
         QVERIFY(std::abs(*keys.begin() - 1700000000.0) < 1e-6);
         QVERIFY(std::abs(*keys.rbegin() - 1700000029.99) < 1e-6);
+        // The time axis counts from the first record: its ticks are the seconds of the run.
+        QCOMPARE(plot->TimeAxisOrigin(), 1700000000.0);
+        QVERIFY(plot->Plot()->xAxis->label().contains(QStringLiteral("from 1700000000")));
+        CheckTickLabelsWithin(plot, 0, 30);
+    }
+
+    void theTimeAxisCountsFromWhereItIsAsked_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<double>("origin");
+        QTest::newRow("epoch, by default") << QStringList{} << 1700000000.0;
+        QTest::newRow("epoch, first") << QStringList{"--time-origin", "first"} << 1700000000.0;
+        QTest::newRow("epoch, zero") << QStringList{"--time-origin", "zero"} << 0.0;
+    }
+    void theTimeAxisCountsFromWhereItIsAsked() {
+        QFETCH(QStringList, args);
+        QFETCH(double, origin);
+        QVERIFY(Open(QStringList{"--plot", "angle"} + args));
+        auto* plot = frame->findChild<CPlotDock*>();
+        QVERIFY(plot);
+        QTRY_COMPARE(plot->RecordCount(), 3000LL);
+        plot->Refresh();
+        QTRY_COMPARE(plot->TimeAxisOrigin(), origin);
+        if (origin != 0) CheckTickLabelsWithin(plot, 0, 30);
+    }
+
+    void aSmallFirstTimeCountsFromZeroUnlessAsked() {
+        // Records from 100 s: readable as they are, unless the first is asked for.
+        QByteArray text;
+        for (int k = 0; k < 50; ++k)
+            text +=
+                QByteArray::number(100 + k * 0.1, 'f', 1) + QByteArray(" 0").repeated(20) + '\n';
+        QFile file(QStringLiteral("late.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        for (const auto& [args, origin] :
+             {std::pair{QStringList{}, 0.0},
+              std::pair{QStringList{"--time-origin", "first"}, 100.0}}) {
+            frame = Start(QStringList{"--data", "late.dat", "--plot", "angle"} + args);
+            QVERIFY(frame);
+            auto* plot = frame->findChild<CPlotDock*>();
+            QVERIFY(plot);
+            QTRY_COMPARE(plot->RecordCount(), 50LL);
+            plot->Refresh();
+            QTRY_COMPARE(plot->TimeAxisOrigin(), origin);
+            if (origin != 0) CheckTickLabelsWithin(plot, 0, 5);
+            End();
+        }
     }
 
     void rateOnePlaysTheRecordingInItsOwnTime() {

@@ -95,6 +95,26 @@ TEST(CommandLine, ReadsTheReplayExportAndPlotOptions) {
     EXPECT_EQ(part.exporting.part->index, 3);
     EXPECT_EQ(part.exporting.part->count, 8);
 
+    // A range of one record, and the options this run's own checks add.
+    const CommandLineInfo one =
+        ParseCommandLine(std::vector<std::string>{"--export-png", "frames", "--range", "7:7"});
+    ASSERT_EQ(one.action, CommandLineInfo::kRun) << one.error;
+    EXPECT_EQ(one.exporting.range, (std::array<long long, 2>{7, 7}));
+    const CommandLineInfo jpeg =
+        ParseCommandLine(std::vector<std::string>{"--screenshot-to", "s.jpg", "--quality", "0"});
+    ASSERT_EQ(jpeg.action, CommandLineInfo::kRun) << jpeg.error;
+    EXPECT_EQ(jpeg.exporting.quality, 0);
+    for (const auto& [word, origin] :
+         {std::pair{"first", TimeOrigin::kFirst}, std::pair{"zero", TimeOrigin::kZero}}) {
+        const CommandLineInfo o =
+            ParseCommandLine(std::vector<std::string>{"--plot", "3", "--time-origin", word});
+        ASSERT_EQ(o.action, CommandLineInfo::kRun) << o.error;
+        EXPECT_EQ(o.plot.timeOrigin, origin) << word;
+    }
+    EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"--plot", "3"}).plot.timeOrigin,
+              TimeOrigin::kAuto);
+    EXPECT_TRUE(ParseCommandLine(std::vector<std::string>{"--time-origin", "zero"}).replay.showBar);
+
     // Without any of them the program is the plain viewer.
     const CommandLineInfo plain = ParseCommandLine(std::vector<std::string>{"doc"});
     EXPECT_FALSE(plain.replay.showBar);
@@ -113,6 +133,14 @@ TEST(CommandLine, RefusesBadValuesAndCombinations) {
         {"--start-record", "2.5"},
         {"--data", ""},
         {"--start-record", "3", "--start-time", "1"},
+        {"--start-time", "5", "--until", "5"},
+        {"--start-time", "5", "--until", "4.999"},
+        {"--screenshot-to", "s.jpg", "--quality", "101"},
+        {"--screenshot-to", "s.jpg", "--quality", "-1"},
+        {"--export-png", "d", "--quality", "50"},
+        {"--quality", "50"},
+        {"--time-origin", "start"},
+        {"--export-png", "d", "--time-origin", "zero"},
         {"--screenshot-to", "a.png", "--size", "0x10"},
         {"--screenshot-to", "a.png", "--size", "640"},
         {"--export-png", "d", "--range", "5:4"},
@@ -143,6 +171,28 @@ TEST(CommandLine, RefusesBadValuesAndCombinations) {
         EXPECT_FALSE(info.error.empty()) << joined;
         EXPECT_EQ(info.error.find('\n'), std::string::npos) << joined;
     }
+}
+
+TEST(TimeOrigin, TheFirstRecordsTimeWhenItIsFarFromZeroOrWhenAsked) {
+    const struct {
+        TimeOrigin origin;
+        double first;
+        double expected;
+    } cases[] = {
+        {TimeOrigin::kAuto, 0, 0},
+        {TimeOrigin::kAuto, 100, 0},
+        {TimeOrigin::kAuto, 999999, 0},
+        {TimeOrigin::kAuto, 1e6, 1e6},
+        {TimeOrigin::kAuto, 1700000000, 1700000000},
+        {TimeOrigin::kAuto, -2e6, -2e6},
+        {TimeOrigin::kFirst, 100, 100},
+        {TimeOrigin::kFirst, -3, -3},
+        {TimeOrigin::kZero, 1700000000, 0},
+        {TimeOrigin::kAuto, NAN, 0},
+        {TimeOrigin::kFirst, INFINITY, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeAxisOrigin(c.origin, c.first), c.expected) << int(c.origin) << " " << c.first;
 }
 
 TEST(CommandLine, PlotNamesTheValuesByIndexOrName) {

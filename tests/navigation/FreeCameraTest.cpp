@@ -30,6 +30,7 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
+#include "support/ImageArtefacts.h"
 #include "support/ModalGuard.h"
 #include "view/KeyTable.h"
 #include "view/PinzetView.h"
@@ -274,6 +275,23 @@ private slots:
         const QSize size = DeviceSize(surface);
         QCOMPARE_LE(std::abs(red.x() - size.width() / 2), 12);
         QCOMPARE_LE(std::abs(red.y() - size.height() / 2), 12);
+        // Both fingers and the object fit: none of their grey or red lies on the picture's edge
+        // (the white background is grey too, but lighter; the floor is yellow or cyan).
+        const QImage framed = Grab(view);
+        int hand = 0, onEdge = 0;
+        for (int y = 0; y < framed.height(); ++y)
+            for (int x = 0; x < framed.width(); ++x) {
+                const QRgb p = framed.pixel(x, y);
+                const bool grey = std::abs(qRed(p) - qGreen(p)) < 8 &&
+                                  std::abs(qGreen(p) - qBlue(p)) < 8 && qRed(p) < 240;
+                const bool red = qRed(p) > 80 && qRed(p) > 2 * qGreen(p) && qRed(p) > 2 * qBlue(p);
+                if (!grey && !red) continue;
+                ++hand;
+                if (x < 2 || y < 2 || x >= framed.width() - 2 || y >= framed.height() - 2) ++onEdge;
+            }
+        QVERIFY(hand > 1000);
+        if (onEdge != 0) SaveArtefact(framed, QStringLiteral("framed"));
+        QCOMPARE(onEdge, 0);
 
         // T: the centre follows the object from record to record, the eye keeps its offset.
         Key(Qt::Key_T);
