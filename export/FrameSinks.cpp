@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -101,7 +102,8 @@ int PicturesInFlight(int threads, int width, int height) {
     constexpr double kMostBytes = 512.0 * 1024 * 1024;
     const double bytes = 4.0 * width * height;
     const double fit = std::max(2.0, std::floor(kMostBytes / std::max(1.0, bytes)));
-    return static_cast<int>(std::min(fit, 2.0 * std::max(1, threads)));
+    // Each holds an open file while it waits for its turn: 256 at most.
+    return static_cast<int>(std::min({fit, 2.0 * std::max(1, threads), 256.0}));
 }
 
 PngSequenceSink::PngSequenceSink(std::string folder, int digits, int threads)
@@ -122,13 +124,20 @@ bool PngSequenceSink::Begin(int width, int height, std::string* why) {
     if (!EnoughFreeSpace(m_opened.Descriptor(), m_folder, why)) return false;
     if (m_threads > 1) {
         const int inFlight = PicturesInFlight(m_threads, width, height);
-        // Handed on one at a time, in frame order, on one of the pool's threads.
+        // Each file is written and synced on its encoder's thread, side by side; only the
+        // renames go one at a time, in frame order, and the folder is synced once at the end.
         m_pool = std::make_unique<PngEncoderPool>(
-            std::min(m_threads, inFlight), inFlight, width, height,
-            [this](long long frame, const QByteArray& png, std::string* reason) {
-                SafeFile file;
-                return file.OpenIn(m_opened, FileName(frame), reason) &&
-                       WritePngBytesInto(file, png, reason);
+            std::min(m_threads, inFlight), inFlight, width, height, nullptr,
+            [this](long long frame, const QByteArray& png,
+                   std::string* why) -> PngEncoderPool::Finisher {
+                auto file = std::make_shared<SafeFile>();
+                if (!file->OpenIn(m_opened, FileName(frame), why) ||
+                    !file->Write(png.constData(), static_cast<std::size_t>(png.size()), why) ||
+                    !file->Sync(why))
+                    return {};
+                return [file](std::string* reason) {
+                    return file->Commit(reason, SafeFile::FolderSync::kLater);
+                };
             });
     }
     return true;
@@ -142,7 +151,7 @@ bool PngSequenceSink::Write(long long frame, const std::uint32_t* pixels, std::s
 }
 
 bool PngSequenceSink::Finish(std::string* why) {
-    return !m_pool || m_pool->Drain(why);
+    return !m_pool || (m_pool->Drain(why) && m_opened.Sync(why));
 }
 
 void PngSequenceSink::Abandon() {

@@ -19,8 +19,9 @@ bool EncodePng(const std::uint32_t* pixels, int width, int height, QByteArray* p
     return false;
 }
 
-PngEncoderPool::PngEncoderPool(int threads, int inFlight, int width, int height, Commit commit)
-    : m_width(width), m_height(height), m_commit(std::move(commit)) {
+PngEncoderPool::PngEncoderPool(int threads, int inFlight, int width, int height, Commit commit,
+                               Stage stage)
+    : m_width(width), m_height(height), m_commit(std::move(commit)), m_stage(std::move(stage)) {
     threads = std::max(1, threads);
     m_slots.resize(static_cast<std::size_t>(std::max(inFlight, threads)));
     for (Slot& slot : m_slots) slot.pixels.resize(static_cast<std::size_t>(width) * height);
@@ -94,8 +95,12 @@ void PngEncoderPool::Work() {
         const bool skip = m_failed;
         lock.unlock();
         std::string why;
-        if (!skip && !EncodePng(slot.pixels.data(), m_width, m_height, &slot.png, &why))
+        if (!skip && !EncodePng(slot.pixels.data(), m_width, m_height, &slot.png, &why)) {
             slot.error = "cannot encode frame " + std::to_string(slot.frame) + ": " + why;
+        } else if (!skip && m_stage) {
+            slot.finisher = m_stage(slot.frame, slot.png, &why);
+            if (!slot.finisher) slot.error = why;
+        }
         lock.lock();
         slot.encoded = true;
         CommitReady(lock);
@@ -112,7 +117,7 @@ void PngEncoderPool::CommitReady(std::unique_lock<std::mutex>& lock) {
             bool ok = slot.error.empty();
             if (!ok) why = slot.error;
             lock.unlock();
-            if (ok) ok = m_commit(slot.frame, slot.png, &why);
+            if (ok) ok = m_stage ? slot.finisher(&why) : m_commit(slot.frame, slot.png, &why);
             lock.lock();
             if (!ok && !m_failed) {
                 m_failed = true;
@@ -120,6 +125,8 @@ void PngEncoderPool::CommitReady(std::unique_lock<std::mutex>& lock) {
             }
         }
         slot.encoded = false;
+        // Dropped unused after a failure: what it staged is undone.
+        slot.finisher = nullptr;
         ++m_nextToCommit;
         m_done.notify_all();
     }

@@ -18,10 +18,18 @@ public:
     // Called in submission order, one call at a time, on one of the pool's threads: false, with
     // the reason, stops every later picture from being handed on.
     using Commit = std::function<bool(long long frame, const QByteArray& png, std::string* why)>;
+    // The part of handing on that must keep the order (a rename, say), made by Stage.
+    using Finisher = std::function<bool(std::string* why)>;
+    // Called on the encoding thread right after the encode, side by side with the others (to
+    // write and sync a temporary file, say); its finisher is then called in submission order,
+    // one at a time, instead of Commit. Empty, with the reason, when it failed; a finisher never
+    // called (after a failure or a discard) is dropped.
+    using Stage = std::function<Finisher(long long frame, const QByteArray& png, std::string* why)>;
 
     // width × height pixels 0xffRRGGBB, top row first; `inFlight` pictures at most (at least
-    // threads).
-    PngEncoderPool(int threads, int inFlight, int width, int height, Commit commit);
+    // threads). With a stage, commit is not called.
+    PngEncoderPool(int threads, int inFlight, int width, int height, Commit commit,
+                   Stage stage = {});
     // Drops what was not handed on yet and ends the threads.
     ~PngEncoderPool();
     PngEncoderPool(const PngEncoderPool&) = delete;
@@ -43,7 +51,8 @@ private:
         long long frame = 0;
         std::vector<std::uint32_t> pixels;
         QByteArray png;
-        std::string error;  // of the encode
+        std::string error;  // of the encode or the stage
+        Finisher finisher;
         bool encoded = false;
     };
 
@@ -54,6 +63,7 @@ private:
 
     const int m_width, m_height;
     const Commit m_commit;
+    const Stage m_stage;
     std::vector<Slot> m_slots;
 
     std::mutex m_mutex;

@@ -150,6 +150,12 @@ SafeFolder& SafeFolder::operator=(SafeFolder&& other) noexcept {
     return *this;
 }
 
+bool SafeFolder::Sync(std::string* why) {
+    if (m_fd < 0 || fsync(m_fd) == 0 || errno == EINVAL || errno == EROFS) return true;
+    if (why) *why = "cannot write in " + Quoted(m_path) + ": " + std::strerror(errno);
+    return false;
+}
+
 bool SafeFolder::Open(const std::string& path, bool make, std::string* why) {
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
@@ -284,6 +290,7 @@ bool SafeFile::OpenAs(const SafeFolder& folder, const std::string& name, const s
 }
 
 bool SafeFile::Write(const void* data, std::size_t size, std::string* why) {
+    m_synced = false;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         if (m_fd < 0) {
@@ -300,12 +307,19 @@ bool SafeFile::Write(const void* data, std::size_t size, std::string* why) {
     return true;
 }
 
-bool SafeFile::Commit(std::string* why) {
+bool SafeFile::Sync(std::string* why) {
+    if (m_fd < 0) return Refuse("it is not open", why);
+    if (fsync(m_fd) != 0) return Fail("cannot write " + Quoted(m_target), errno, why);
+    m_synced = true;
+    return true;
+}
+
+bool SafeFile::Commit(std::string* why, FolderSync folder) {
     if (m_fd < 0) {
         return Refuse("it is not open", why);
     }
     const std::string target = "cannot write " + Quoted(m_target);
-    if (fsync(m_fd) != 0) return Fail(target, errno, why);
+    if (!m_synced && fsync(m_fd) != 0) return Fail(target, errno, why);
     // The temporary must still be the file made: nothing swapped in at its name.
     struct stat held, named;
     if (fstat(m_fd, &held) != 0) return Fail(target, errno, why);
@@ -323,7 +337,7 @@ bool SafeFile::Commit(std::string* why) {
         return Fail(target, errno, why);
     m_temporary.clear();
     // The rename itself on disk; a file system without folder sync says EINVAL.
-    if (fsync(m_folderFd) != 0 && errno != EINVAL && errno != EROFS) {
+    if (folder == FolderSync::kNow && fsync(m_folderFd) != 0 && errno != EINVAL && errno != EROFS) {
         return Fail(target, errno, why);
     }
     Abandon();

@@ -37,6 +37,8 @@ public:
     bool Open(const std::string& path, bool make, std::string* why);
     int Descriptor() const { return m_fd; }
     const std::string& Path() const { return m_path; }
+    // Puts the renames of files committed with FolderSync::kLater on the disk.
+    bool Sync(std::string* why);
 
 private:
     int m_fd = -1;
@@ -64,9 +66,15 @@ public:
 
     // Writes all of it; false with the system's reason (a full disk, ...) when it cannot.
     bool Write(const void* data, std::size_t size, std::string* why);
+    // Puts what was written on the disk now, so that many files can be synced side by side
+    // and committed in order later (Commit then only checks and renames).
+    bool Sync(std::string* why);
+    // When the rename is put on the disk: at once, or by the folder's Sync after a run of
+    // files (the content is synced before the rename either way).
+    enum class FolderSync { kNow, kLater };
     // Syncs, checks and renames over the target. False, with the reason, when any of it fails;
     // then the temporary is gone and the target is as it was.
-    bool Commit(std::string* why);
+    bool Commit(std::string* why, FolderSync folder = FolderSync::kNow);
     // Removes the temporary (nothing happens after Commit).
     void Abandon();
 
@@ -96,6 +104,7 @@ private:
     std::string m_temporary;  // the temporary's name in the folder
     std::string m_reason;
     int m_fd = -1;
+    bool m_synced = false;  // nothing written since the last Sync
     dev_t m_device = 0;
     ino_t m_inode = 0;
 };

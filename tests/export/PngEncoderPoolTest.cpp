@@ -135,4 +135,6 @@ TEST(PngEncoderPool, PicturesInFlightStayWithinMemory) {
     EXPECT_EQ(PicturesInFlight(64, 16384, 16384), 2);
     // 4096 × 4096 (64 MiB): eight fit in 512 MiB.
     EXPECT_EQ(PicturesInFlight(64, 4096, 4096), 8);
+    // Each waits with an open file: never more than 256.
+    EXPECT_EQ(PicturesInFlight(1024, 64, 48), 256);
 }

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -295,4 +296,29 @@ TEST(PrintableName, KeepsReasonsOnOneLineAndNamesTheBytes) {
         {"back\\slash", "back\\\\slash"},
     };
     for (const auto& c : cases) EXPECT_EQ(PrintableName(c.name), c.shown) << c.shown;
+}
+
+TEST(SafeFile, SyncedSideBySideAndCommittedLater) {
+    TempFolder dir;
+    SafeFolder folder;
+    std::string why;
+    ASSERT_TRUE(folder.Open(dir.Path(), false, &why)) << why;
+    std::vector<std::unique_ptr<SafeFile>> files;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(std::make_unique<SafeFile>());
+        ASSERT_TRUE(files.back()->OpenIn(folder, "f" + std::to_string(i), &why)) << why;
+        const std::string text = "picture " + std::to_string(i);
+        ASSERT_TRUE(files.back()->Write(text.data(), text.size(), &why)) << why;
+        ASSERT_TRUE(files.back()->Sync(&why)) << why;
+    }
+    // Written to after its sync: the rest is synced at the commit all the same.
+    ASSERT_TRUE(files[0]->Write(" and more", 9, &why)) << why;
+    // Synced, never committed: its temporary goes, and no target appears.
+    files[2].reset();
+    ASSERT_TRUE(files[0]->Commit(&why, SafeFile::FolderSync::kLater)) << why;
+    ASSERT_TRUE(files[1]->Commit(&why, SafeFile::FolderSync::kLater)) << why;
+    ASSERT_TRUE(folder.Sync(&why)) << why;
+    EXPECT_EQ(Read(dir.At("f0")), "picture 0 and more");
+    EXPECT_EQ(Read(dir.At("f1")), "picture 1");
+    EXPECT_EQ(Snapshot(dir.Path()).size(), 2u);
 }
