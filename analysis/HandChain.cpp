@@ -35,6 +35,15 @@ public:
         x /= length, y /= length, z /= length;
         const double a = degrees * kPi / 180.0;
         const double c = std::cos(a), s = std::sin(a), t = 1.0 - c;
+        // The chain turns about z and x only: the same product with the zero terms left out.
+        if (x == 0.0 && y == 0.0) {
+            Turn(0, 1, c, s * z, t * z * z + c, 2);
+            return;
+        }
+        if (y == 0.0 && z == 0.0) {
+            Turn(1, 2, c, s * x, t * x * x + c, 0);
+            return;
+        }
         const double r[16] = {t * x * x + c,
                               t * x * y + s * z,
                               t * x * z - s * y,
@@ -75,6 +84,15 @@ private:
                 out[4 * col + row] = sum;
             }
         for (int i = 0; i < 16; ++i) m[i] = out[i];
+    }
+    // Columns i and j turn by (c, s) in their plane; column k, the axis, scales by `axis`.
+    void Turn(int i, int j, double c, double s, double axis, int k) {
+        for (int row = 0; row < 4; ++row) {
+            const double a = m[4 * i + row], b = m[4 * j + row];
+            m[4 * i + row] = a * c + b * s;
+            m[4 * j + row] = a * -s + b * c;
+            m[4 * k + row] *= axis;
+        }
     }
     void Keep() {
         for (int i = 0; i < 16; ++i) at[i] = m[i];

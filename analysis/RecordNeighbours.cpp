@@ -1,6 +1,7 @@
 #include "analysis/RecordNeighbours.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "playback/FileType.h"
 
@@ -9,6 +10,17 @@ namespace {
 constexpr long long kMaxReadOn = 2048;
 }  // namespace
 
+bool ReadNextRecord(FILE* stream, RecordPosition& at) {
+    const off_t before = ftello(stream);
+    if (before < 0 || before != at.offset) return false;
+    (void)ReadSimRecord(stream, at.values);
+    const off_t after = ftello(stream);
+    if (after <= before) return false;
+    at.offset = after;
+    ++at.record;
+    return true;
+}
+
 RecordNeighbours::RecordNeighbours(std::string path) : path_(std::move(path)) {}
 
 RecordNeighbours::~RecordNeighbours() {
@@ -16,7 +28,7 @@ RecordNeighbours::~RecordNeighbours() {
 }
 
 bool RecordNeighbours::Step() {
-    if (!ReadForward(stream_, at_, at_.record + 1)) return false;
+    if (!ReadNextRecord(stream_, at_)) return false;
     held_[at_.record % 3] = at_.values;
     oldest_ = std::max(oldest_, at_.record - 2);
     return true;
@@ -40,6 +52,7 @@ bool RecordNeighbours::Row(long long k, const RecordIndex& index, const ContactT
         std::optional<RecordPosition> from = index.Checkpoint(std::max(0LL, first - 1));
         if (!from) return false;
         at_ = *from;
+        if (!ReadForward(stream_, at_, at_.record)) return false;  // stands where it goes on
         oldest_ = at_.record + 1;
         if (at_.record > 0) {
             held_[at_.record % 3] = at_.values;
@@ -48,8 +61,8 @@ bool RecordNeighbours::Row(long long k, const RecordIndex& index, const ContactT
     }
     while (at_.record < last)
         if (!Step()) {
-            at_ = RecordPosition{};  // the file changed: start from its beginning next time
-            oldest_ = 1;
+            // The file changed under the read: the next row starts again from the index.
+            oldest_ = std::numeric_limits<long long>::max();
             return false;
         }
     const SimFrame* before = k > 1 ? &Held(k - 1) : nullptr;

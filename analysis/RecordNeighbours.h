@@ -6,6 +6,11 @@
 #include "analysis/Signals.h"
 #include "playback/RecordIndex.h"
 
+// Reads the record after `at` on `stream`, which stands where that read starts (as ReadForward
+// leaves it), advancing `at` as ReadForward does but without allocating. False when the read
+// takes nothing from the stream.
+bool ReadNextRecord(FILE* stream, RecordPosition& at);
+
 // The derived values of any record of a data file, with the records beside it read on a stream
 // of its own: going on record by record reads one record each, a jump starts from the index's
 // checkpoint before it. The player's stream and the current record are never touched.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/RecordNeighbours.h"
 #include "playback/FileType.h"
 
 TrailHistory::TrailHistory(int length) : length_(std::max(1, length)) {
@@ -57,7 +58,7 @@ bool TrailHistory::Follow(long long k, const SimFrame& values, const RecordIndex
                 return false;
             }
             while (at->record < k - 1) {
-                if (!ReadForward(stream_, *at, at->record + 1)) {
+                if (!ReadNextRecord(stream_, *at)) {
                     Clear();
                     Add(k, HandPoseOf(values));
                     return false;
