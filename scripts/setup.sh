@@ -11,12 +11,9 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libegl-dev libegl1 libegl-mesa0 libgbm1 ffmpeg
   libqcustomplot-dev qt6-svg-dev qt6-charts-dev
-<<<<<<< HEAD
   at-spi2-core dbus-daemon
-=======
   # The cluster tests: a single-node Slurm, GNU parallel over ssh to a local sshd.
   slurm-wlm munge openssh-server parallel rsync
->>>>>>> main
 )
 
 missing=()
