@@ -27,6 +27,8 @@ cluster_end() {
       tail -n 20 "$log" >&2
     done
   fi
+  kill -KILL "$cluster_watchdog" 2>/dev/null || true
+  wait "$cluster_watchdog" 2>/dev/null || true
   [ -n "${cluster_work:-}" ] && rm -rf "$cluster_work"
   exit "$status"
 }
@@ -36,6 +38,18 @@ trap 'exit 143' TERM
 
 cluster_work=$(mktemp -d "${TMPDIR:-/tmp}/tactilo-cluster.XXXXXX")
 chmod 755 "$cluster_work"
+# How long a recipe may take.
+cluster_recipe_seconds=${CLUSTER_RECIPE_SECONDS:-300}
+
+# Should this script be killed outright (no EXIT trap), a watchdog ends the daemons it started.
+: >"$cluster_work/daemons"
+(
+  trap '' INT TERM
+  while kill -0 $$ 2>/dev/null; do sleep 1; done
+  while read -r pid; do kill -KILL "$pid" 2>/dev/null; done <"$cluster_work/daemons"
+  rm -rf "$cluster_work"
+) >/dev/null 2>&1 </dev/null &
+cluster_watchdog=$!
 
 # Starts a daemon in the foreground of a background job and remembers it.
 cluster_start() {
@@ -43,6 +57,7 @@ cluster_start() {
   shift
   "$@" >>"$cluster_work/$log" 2>&1 &
   cluster_pids+=("$!")
+  echo "$!" >>"$cluster_work/daemons"
 }
 
 # A port on the loopback address that nothing answers on now.

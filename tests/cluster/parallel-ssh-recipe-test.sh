@@ -65,7 +65,7 @@ echo tactilo-node >hosts.txt
 cluster_recipe parallel "$readme" >recipe.sh
 grep -q -- '--sshloginfile hosts.txt' recipe.sh || cluster_fail "no GNU parallel recipe in $readme"
 echo "---- the recipe"; cat recipe.sh
-timeout 600 bash -euo pipefail recipe.sh || cluster_fail "the GNU parallel recipe failed"
+timeout "$cluster_recipe_seconds" bash -euo pipefail recipe.sh || cluster_fail "the GNU parallel recipe failed"
 # Every part ran on the node, over ssh: two logins above, at least one for each part.
 [ "$(grep -c 'Accepted publickey' "$w/sshd.log")" -ge 6 ] || cluster_fail "the parts did not go over ssh"
 cluster_check_join 4 400

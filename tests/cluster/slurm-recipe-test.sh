@@ -73,7 +73,7 @@ grep -q -- '--part' export-parts.sh || cluster_fail "no Slurm job script in $rea
 grep -q 'sbatch' recipe.sh || cluster_fail "no Slurm recipe in $readme"
 echo "---- export-parts.sh"; cat export-parts.sh
 echo "---- the recipe"; cat recipe.sh
-timeout 600 bash -euo pipefail recipe.sh || {
+timeout "$cluster_recipe_seconds" bash -euo pipefail recipe.sh || {
   tail -n 5 part-*.log >&2 || true
   cluster_fail "the Slurm recipe failed"
 }
