@@ -3,6 +3,11 @@
 // made or written into a failure (status 1), and nothing is left behind either way. A picture is
 // written in the format its name asks for; a range past the end exports what there is.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +15,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -20,8 +27,18 @@ struct ProgramRun {
 };
 
 ProgramRun Export(const QString& dir, const QStringList& args,
-                  const QString& data = QStringLiteral(TACTILO_SAMPLE_DATA)) {
+                  const QString& data = QStringLiteral(TACTILO_SAMPLE_DATA),
+                  long fileSizeLimit = 0) {
     QProcess p;
+    if (fileSizeLimit > 0) {
+        // Writes past the limit fail as on a full disk (SIGXFSZ ignored: EFBIG).
+        p.setChildProcessModifier([fileSizeLimit] {
+            const struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
+                                         static_cast<rlim_t>(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        });
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
         env.remove(QString::fromLatin1(name));
@@ -167,6 +184,40 @@ TEST(ExportTargetProgram, AStartPastTheEndIsAMistakeNamingTheLastRecordsTime) {
             << Text(run);
         EXPECT_TRUE(Entries(dir.path()).isEmpty());
     }
+}
+
+TEST(ExportTargetProgram, AFullDiskIsToldWithTheSystemsReasonAndLeavesNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sample = QStringLiteral(TACTILO_SAMPLE_DATA);
+    // A file limit below one picture: the write fails, as the kernel says.
+    for (const QStringList& args :
+         {QStringList{"--screenshot-to", "s.png"}, QStringList{"--screenshot-to", "s.jpg"},
+          QStringList{"--export-png", "frames", "--range", "1:3"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ProgramRun run = Export(dir.path(), args, sample, 4096);
+        EXPECT_EQ(run.exitCode, 1) << Text(run);
+        EXPECT_TRUE(run.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << Text(run);
+        EXPECT_TRUE(run.err.contains(args[1])) << Text(run);
+        const QStringList left = Entries(dir.path());
+        EXPECT_TRUE(left.isEmpty() || left == QStringList{"frames"})
+            << left.join(' ').toStdString();
+        EXPECT_TRUE(Entries(dir.filePath("frames")).isEmpty());
+        QDir(dir.filePath("frames")).removeRecursively();
+    }
+    // A disk that is really full, where a small one can be mounted (as root).
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (mount("tactilo-full", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no tmpfs to fill: " << std::strerror(errno);
+    // Room for the first frames, not for all of them.
+    const ProgramRun run = Export(
+        dir.path(), {"--export-png", disk + "/frames", "--size", "320x240", "--range", "1:400"});
+    const int written = int(Entries(disk + "/frames").size());
+    umount(QFile::encodeName(disk).constData());
+    EXPECT_EQ(run.exitCode, 1) << Text(run);
+    EXPECT_TRUE(run.err.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << Text(run);
+    EXPECT_GT(written, 0) << "the disk filled while writing";
 }
 
 }  // namespace

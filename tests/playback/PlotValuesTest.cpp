@@ -288,6 +288,32 @@ TEST(Decimation, ManyPointsBecomeTheLowestAndHighestPerColumn) {
     EXPECT_EQ(*std::max_element(m.y.begin(), m.y.end()), 5);
 }
 
+TEST(Decimation, EachPeakIsDrawnWithinHalfAColumnOfItsPlace) {
+    // 64 to 128 records a column: the fine buckets, or at 128 the coarse ones of 64 records.
+    for (int perColumn : {64, 65, 100, 127, 128}) {
+        SCOPED_TRACE(perColumn);
+        const int columns = 200;
+        const int n = perColumn * columns;
+        RecordSeries s({3}, 1 << 20);
+        std::vector<int> peaks;
+        for (int k = 37; k <= n; k += 613) peaks.push_back(k);  // all over the columns
+        for (int k = 1; k <= n; ++k) {
+            const bool peak = std::find(peaks.begin(), peaks.end(), k) != peaks.end();
+            s.Add(k, Frame(k * 1e-3, peak ? float(10 + k % 7) : float(std::sin(k * 1e-2))));
+        }
+        const double t0 = 1e-3, t1 = n * 1e-3, halfColumn = (t1 - t0) / columns / 2;
+        const Polyline line = DecimateForDrawing(s, 0, t0, t1, columns, 1024);
+        ASSERT_LE(line.x.size(), 2u * (columns + 2)) << "decimated";
+        for (int k : peaks) {
+            const float value = float(10 + k % 7);
+            double nearest = HUGE_VAL;
+            for (std::size_t i = 0; i < line.y.size(); ++i)
+                if (line.y[i] == value) nearest = std::min(nearest, std::abs(line.x[i] - k * 1e-3));
+            EXPECT_LE(nearest, halfColumn) << "the peak of record " << k;
+        }
+    }
+}
+
 TEST(Decimation, NothingToDrawGivesNoPoints) {
     RecordSeries s({3}, 64);
     EXPECT_TRUE(DecimateForDrawing(s, 0, 0, 1, 100, 10).x.empty());

@@ -354,3 +354,81 @@ TEST(ReplayController, RestartReadsTheFirstRecordAgainAndPacesFromIt) {
     r.controller.Advance(true);
     EXPECT_EQ(r.cursor.Current(), 21);
 }
+
+// Frames take no time: the clock moves only by what a frame waits.
+TEST(ReplayController, ALoopedRunAtRateOnePlaysItsSecondPassAsLongAsItsFirst) {
+    ReplaySettings s;
+    s.rate = 1;
+    s.loop = true;
+    Replay r(Times(100, 0.01), s);
+    r.ShowFirstAndStart();
+    // When record 1 and record 100 were shown, pass by pass.
+    std::vector<double> firstShown{r.clock.now}, lastShown;
+    for (int frame = 0; frame < 2000 && lastShown.size() < 2; ++frame) {
+        const long long before = r.cursor.Current();
+        if (!r.controller.Advance(true).changed) continue;
+        if (r.cursor.Current() == 1 && before != 1) firstShown.push_back(r.clock.now);
+        if (r.cursor.Current() == 100) lastShown.push_back(r.clock.now);
+    }
+    ASSERT_EQ(lastShown.size(), 2u);
+    ASSERT_GE(firstShown.size(), 2u);
+    const double firstPass = lastShown[0] - firstShown[0];
+    const double secondPass = lastShown[1] - firstShown[1];
+    EXPECT_NEAR(firstPass, 0.99, 1e-6);
+    EXPECT_NEAR(secondPass, firstPass, 1e-6) << "the wrap starts the pace anew";
+    EXPECT_NEAR(firstShown[1] - lastShown[0], 0, ReplayController::kMaxFrameWait);
+}
+
+TEST(ReplayController, UntilFarBehindStopsAtTheFirstRecordOfThatTimeAcrossCheckpoints) {
+    const struct {
+        const char* what;
+        double until;
+        long long stop;  // the first record at or after it
+    } cases[] = {
+        {"between records", 50.005, 5002},        // record 5002 is at 50.01 s
+        {"at a checkpoint's time", 51.19, 5120},  // 5120 = 80 × 64
+        {"just after a checkpoint", 51.1901, 5121},
+        {"within the first checkpoint", 0.3, 31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplaySettings s;
+        s.rate = 1;
+        s.until = c.until;
+        Replay r(Times(10000, 0.01), s, 64);
+        r.ShowFirstAndStart();
+        r.clock.now += 90;  // ninety seconds behind in one frame: 9000 records due
+        const FrameOutcome out = r.controller.Advance(true);
+        EXPECT_TRUE(out.stop);
+        EXPECT_EQ(r.cursor.Current(), c.stop);
+        EXPECT_GE(r.cursor.TimeOf(r.cursor.Current()), c.until);
+        EXPECT_LT(r.cursor.TimeOf(r.cursor.Current() - 1), c.until);
+    }
+}
+
+TEST(ReplayController, RealTimeAtOtherRatesSkipsNoRecordAndRepeatsNoneWithInstantFrames) {
+    for (double rate : {0.5, 2.0}) {
+        SCOPED_TRACE(rate);
+        ReplaySettings s;
+        s.rate = rate;
+        Replay r(Times(200, 0.01), s);
+        r.ShowFirstAndStart();
+        const double start = r.clock.now;
+        int unchanged = 0;
+        long long shown = 1;
+        for (int frame = 0; frame < 5000 && r.cursor.Current() < 200; ++frame) {
+            if (!r.controller.Advance(true).changed) {
+                ++unchanged;
+                continue;
+            }
+            // Each frame waits for its record and shows it: the next one, not one later.
+            ASSERT_EQ(r.cursor.Current(), shown + 1);
+            shown = r.cursor.Current();
+        }
+        EXPECT_EQ(r.cursor.Current(), 200);
+        // A record 10 ms of simulated time on is due 10 ms / rate later; a frame waits at most
+        // kMaxFrameWait, so at rate 0.5 (20 ms) every frame still shows a new record.
+        EXPECT_EQ(unchanged, 0);
+        EXPECT_NEAR(r.clock.now - start, 1.99 / rate, 1e-6);
+    }
+}

@@ -310,3 +310,30 @@ TEST_F(SimFileCursorTest, TimesAreAsTheTextSaysThemWhicheverWayARecordIsReached)
     }
     CloseSimFile();
 }
+
+TEST_F(SimFileCursorTest, AStartTimeEqualToARecordsTimeStartsAtThatRecord) {
+    // Times whose float lies below the text (0.7 is 0.69999999 as a float) and above it.
+    const char* times[] = {"0.1", "0.3", "0.7", "0.9", "1.3", "2.2", "1700000000.07"};
+    std::string text;
+    for (std::size_t k = 0; k < std::size(times); ++k) {
+        text += std::string(times[k]) + " " + std::to_string(k + 1);
+        for (int v = 2; v < kSimFrameValueCount; ++v) text += " 0";
+        text += "\n";
+    }
+    for (std::size_t k = 0; k < std::size(times); ++k) {
+        SCOPED_TRACE(times[k]);
+        WriteSimFile(text);
+        g_simFrame = {};
+        OpenSimFile();
+        SimFileCursor cursor(false, 2);
+        FakeFreeClock clock;
+        ReplayController controller(cursor, clock, {});
+        ReplayStart start;
+        start.startTime = std::strtod(times[k], nullptr);
+        const StartOutcome out = GoToStart(start, cursor, controller);
+        EXPECT_FALSE(out.refused) << out.message;
+        EXPECT_EQ(cursor.Current(), static_cast<long long>(k + 1));
+        EXPECT_EQ(g_simFrame.value[1], float(k + 1));
+        CloseSimFile();
+    }
+}

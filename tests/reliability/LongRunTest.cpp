@@ -193,10 +193,13 @@ private slots:
         frame->resize(200, 200);
         QVERIFY(RunUntil([&] { return view->Surface()->width() < before; }));
         qInfo("view %dx%d", view->Surface()->width(), view->Surface()->height());
-        // The frame after a resize holds; let it pass before playing.
-        view->Invalidate();
-        QVERIFY(RunFrames(1));
-        QCOMPARE(view->m_bHoldFrame, 0);
+        // The frame after a resize holds; let it pass before playing. On a busy display the
+        // window system may deliver the new size in more than one step, each of them a resize
+        // that holds the next frame again, so frames run until one no longer holds.
+        QVERIFY(RunUntil([&] {
+            view->Invalidate();
+            return RunFrames(1) && view->m_bHoldFrame == 0;
+        }));
     }
     void cleanupTestCase() { CloseMainWindow(); }
 
