@@ -56,6 +56,13 @@ void DrawScene(const SimFrame& frame) {
     glFlush();
 }
 
+void DrawSceneOverFloor(const SimFrame& frame) {
+    g_sceneParams = SceneParamsFrom(frame);
+    glColor3fv(kHandColour);
+    DrawBodies(g_sceneParams, true);
+    glFlush();
+}
+
 void DrawHandAndObject(const SimFrame& frame) {
     // The fingertips take their radius from the scene parameters: this record's while it is
     // drawn, and the picture's own record's again after.

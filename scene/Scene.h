@@ -20,6 +20,9 @@ inline constexpr float kObjectColour[3] = {0.8f, 0.2f, 0.2f};
 void DrawScene();
 // The same for any record.
 void DrawScene(const SimFrame& frame);
+// The scene of a record but its floor, in the scene's colours, then flushes: over a floor
+// drawn before (or copied in) with the same camera.
+void DrawSceneOverFloor(const SimFrame& frame);
 // Both fingers and the object of a record in the colours the current state gives them (no
 // floor, no colours of their own, no flush): another run drawn over a picture.
 void DrawHandAndObject(const SimFrame& frame);

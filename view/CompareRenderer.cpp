@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "playback/SimFrame.h"
+#include "scene/Primitives.h"
 #include "scene/Scene.h"
 
 PaneSpan PaneOf(int i, int n, int width) {
@@ -58,6 +59,33 @@ double EyeDistance(const SimFrame& record, const CameraPose& camera) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// The pane at fromX, colour and depth, into the pane at toX of the same size.
+void CopyPane(int fromX, int toX, int paneWidth, int width, int height) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2i(toX, 0);
+    // Depth copies write only where the depth test lets them, and colour with them.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
+    glCopyPixels(fromX, 0, paneWidth, height, GL_DEPTH);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+    glCopyPixels(fromX, 0, paneWidth, height, GL_COLOR);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
 void DrawOverlaid(const std::vector<const SimFrame*>& records, const CameraPose& camera) {
     std::vector<int> order(records.size() - 1);
     std::iota(order.begin(), order.end(), 1);
@@ -92,12 +120,32 @@ void DrawRunsPicture(const std::vector<const SimFrame*>& records, RunsLayout lay
         return;
     }
     const int n = static_cast<int>(records.size());
+    glViewport(0, 0, width, height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // One camera and one floor: drawn once in the first pane and copied, depth and all, into
+    // every pane of its width. The hands cost a pane each; the floor's many quads do not.
+    const PaneSpan first = PaneOf(0, n, width);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(first.x, 0, first.width, height);
+    SetFrameCamera(camera, first.x, 0, first.width, height);
+    DrawFloor(kFloorHeight);
+    for (int i = 1; i < n; ++i) {
+        const PaneSpan pane = PaneOf(i, n, width);
+        if (pane.width == first.width) {
+            CopyPane(first.x, pane.x, pane.width, width, height);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(pane.x, 0, pane.width, height);
+            SetFrameCamera(camera, pane.x, 0, pane.width, height);
+            DrawFloor(kFloorHeight);
+        }
+    }
     glEnable(GL_SCISSOR_TEST);
     for (int i = 0; i < n; ++i) {
         const PaneSpan pane = PaneOf(i, n, width);
         glScissor(pane.x, 0, pane.width, height);
-        DrawFramePictureAt(*records[static_cast<std::size_t>(i)], camera, pane.x, 0, pane.width,
-                           height);
+        SetFrameCamera(camera, pane.x, 0, pane.width, height);
+        DrawSceneOverFloor(*records[static_cast<std::size_t>(i)]);
     }
     glDisable(GL_SCISSOR_TEST);
     // The whole surface again, as a single picture leaves it.

@@ -32,5 +32,6 @@ inline constexpr float kOverlayAlpha = 0.5f;
 // width × height. Side by side, each pane is the picture DrawFramePicture makes of its record
 // at the pane's size; overlaid, the first record's picture with each other record's hand and
 // object blended over it where they lie in front, the farthest first.
+// Side by side the floor, the same in every pane of one width, is drawn once and copied.
 void DrawRunsPicture(const std::vector<const SimFrame*>& records, RunsLayout layout,
                      const CameraPose& camera, int width, int height);

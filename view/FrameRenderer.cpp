@@ -23,6 +23,14 @@ void PrepareFrameContext(const CameraPose* lightsUnder) {
     ApplyFixedGLState();
 }
 
+void SetFrameCamera(const CameraPose& camera, int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(camera.fovy, static_cast<double>(width) / height, 1.0, 100.0);
+    LoadLookAt(camera);
+}
+
 void DrawFramePicture(const SimFrame& record, const CameraPose& camera, int width, int height) {
     DrawFramePictureAt(record, camera, 0, 0, width, height);
 }

@@ -18,3 +18,5 @@ void DrawFramePicture(const SimFrame& record, const CameraPose& camera, int widt
 // a scissor box holds it in.
 void DrawFramePictureAt(const SimFrame& record, const CameraPose& camera, int x, int y, int width,
                         int height);
+// The viewport, the projection and the camera of that picture, nothing drawn or cleared.
+void SetFrameCamera(const CameraPose& camera, int x, int y, int width, int height);
