@@ -234,6 +234,37 @@ const std::vector<Option>& Options() {
              i.exporting.fps = *f;
              return {};
          }},
+        {"codec", 0, "NAME", Group::kExport, "a video's encoder: libx264, libx265 or libvpx-vp9",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v != "libx264" && v != "libx265" && v != "libvpx-vp9")
+                 return "libx264, libx265 or libvpx-vp9";
+             i.exporting.codec = v;
+             return {};
+         }},
+        {"crf", 0, "Q", Group::kExport, "a video's constant quality (lower is better; x264: 23)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             long long q = 0;
+             if (!ParseInteger(v, &q) || q < 0 || q > 63) return "a whole number from 0 to 63";
+             i.exporting.crf = static_cast<int>(q);
+             return {};
+         }},
+        {"preset", 0, "NAME", Group::kExport,
+         "a video's speed preset for libx264 and libx265 (ultrafast ... veryslow)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty() ||
+                 v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+                 return "a preset name such as fast, medium or slow";
+             i.exporting.preset = v;
+             return {};
+         }},
+        {"pix-fmt", 0, "NAME", Group::kExport, "a video's pixel format (default yuv420p)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             if (v.empty() ||
+                 v.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+                 return "a pixel format name such as yuv420p or yuv444p";
+             i.exporting.pixFmt = v;
+             return {};
+         }},
         {"center", 0, "X,Y,Z", Group::kCamera, "the point the camera looks at",
          [](CommandLineInfo& i, const std::string& v) { return Point(v, i.exporting.center); }},
         {"eye", 0, "X,Y,Z", Group::kCamera, "where the camera stands",

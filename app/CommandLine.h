@@ -41,6 +41,11 @@ struct ExportOptions {
     std::optional<std::array<double, 3>> center;
     std::optional<std::array<double, 3>> eye;
     std::optional<double> fovy;
+    // How a video is encoded: empty for the defaults.
+    std::string codec;
+    std::string preset;
+    std::optional<int> crf;
+    std::string pixFmt;
     int quality = -1;  // --quality: of the picture --screenshot-to writes; -1: not given
 };
 

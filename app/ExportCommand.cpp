@@ -32,6 +32,10 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
     job.threads = o.threads;
     if (o.every > 0) job.every = o.every;
     job.fps = o.fps;
+    job.video.codec = o.codec;
+    job.video.preset = o.preset;
+    job.video.crf = o.crf;
+    job.video.pixFmt = o.pixFmt;
     job.startRecord = info.replay.startRecord;
     job.startTime = info.replay.startTime;
     job.strict = info.replay.strict;

@@ -58,5 +58,11 @@ std::string ExportJobProblem(const ExportJob& job) {
     if (job.kind == ExportJob::kVideo &&
         std::filesystem::path(job.target).extension().string().size() < 2)
         return "--export-video needs a file name whose extension names the format, e.g. .mp4";
+    if (job.video.Any()) {
+        if (job.kind != ExportJob::kVideo)
+            return "--codec, --crf, --preset and --pix-fmt are for --export-video";
+        if (std::string problem = VideoOptionsProblem(job.video, job.target); !problem.empty())
+            return problem;
+    }
     return {};
 }

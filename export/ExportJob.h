@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/VideoEncoding.h"
 #include "playback/RunPart.h"
 #include "view/FrameRenderer.h"
 
@@ -45,6 +46,7 @@ struct ExportJob {
     std::optional<long long> startRecord;
     std::optional<double> startTime;
     bool strict = false;  // a problem in the data is a failure, before any frame
+    VideoOptions video;   // how a video is encoded
     int quality = -1;     // of a picture, 0 to 100 where its format has one; -1: the default
     std::optional<ExportCompare> compare;
 };

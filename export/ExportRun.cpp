@@ -212,7 +212,7 @@ std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan&
                                                      FrameNumberDigits(plan.totalFrames),
                                                      job.threads > 0 ? job.threads : UsableCores());
         case ExportJob::kVideo:
-            return std::make_unique<VideoSink>(job.target, plan.frameRate);
+            return std::make_unique<VideoSink>(job.target, plan.frameRate, "ffmpeg", job.video);
         case ExportJob::kScreenshot: {
             const std::string format = PictureFormatFor(job.target);
             // JPEG's own default of 75 shows its blocks on the hand's smooth shading.
@@ -231,6 +231,10 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
         return Outcome(target.result == TargetCheck::kBadName ? ExportOutcome::kBadRequest
                                                               : ExportOutcome::kFailed,
                        target.why);
+    // What this ffmpeg can do of the encoding asked for, before the data file is read.
+    if (asked.kind == ExportJob::kVideo && asked.video.Any() && !settings.makeSink)
+        if (std::string problem = VideoEncoderProblem(asked.video, asked.target); !problem.empty())
+            return Outcome(ExportOutcome::kFailed, problem);
     const StopSignals stopSignals;
 
     ExportOutcome outcome;
@@ -345,6 +349,8 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
         }
         return failed;
     }
+    // Frames handed over are not all kept when a stop cut the video short before its first.
+    if (const std::optional<long long> kept = sink->KeptFrames()) outcome.written = *kept;
     if (const int signal = StopSignals::Received(); signal != 0 && outcome.written < plan->frames) {
         outcome.status = ExportOutcome::kStopped;
         outcome.stopSignal = signal;

@@ -172,8 +172,11 @@ bool PngPictureSink::Write(long long, const std::uint32_t* pixels, std::string* 
            WritePictureInto(file, pixels, m_width, m_height, m_format.c_str(), m_quality, why);
 }
 
-VideoSink::VideoSink(std::string path, double frameRate, std::string program)
-    : m_path(std::move(path)), m_frameRate(frameRate), m_program(std::move(program)) {}
+VideoSink::VideoSink(std::string path, double frameRate, std::string program, VideoOptions options)
+    : m_path(std::move(path)),
+      m_frameRate(frameRate),
+      m_program(std::move(program)),
+      m_options(std::move(options)) {}
 
 VideoSink::~VideoSink() {
     Abandon();
@@ -202,7 +205,8 @@ bool VideoSink::Begin(int width, int height, std::string* why) {
     m_encoder = std::make_unique<PipedProcess>();
     m_encoder->SetLeash(m_leash);
     std::string reason;
-    if (!m_encoder->Start(m_program, FfmpegArguments(OutputUrl(m_file), width, height, m_frameRate),
+    if (!m_encoder->Start(m_program,
+                          FfmpegArguments(OutputUrl(m_file), width, height, m_frameRate, m_options),
                           &reason, {m_file.FolderDescriptor()})) {
         m_encoder.reset();
         m_file.Abandon();
@@ -213,24 +217,54 @@ bool VideoSink::Begin(int width, int height, std::string* why) {
     return true;
 }
 
-bool VideoSink::Write(long long, const std::uint32_t* pixels, std::string* why) {
-    if (!m_encoder) {
-        *why = "the video is already closed";
-        return false;
-    }
+bool VideoSink::WriteToEncoder(const std::uint32_t* pixels) {
     std::string reason;
     if (m_encoder->Write(pixels, m_frameBytes, &reason)) {
         ++m_written;
         return true;
     }
-    if (m_encoder->Stopped()) {
+    if (m_encoder->Stopped()) m_interrupted = true;
+    m_writeFailure = reason;
+    return false;
+}
+
+void VideoSink::EndHandOff(bool drain) {
+    if (!m_handOff) return;
+    if (!drain) {
+        m_handOff->Cancel();
+        if (m_encoder) m_encoder->Cancel();
+    }
+    m_handOff->Close();
+    m_handOff.reset();
+}
+
+bool VideoSink::Write(long long, const std::uint32_t* pixels, std::string* why) {
+    if (!m_encoder) {
+        *why = "the video is already closed";
+        return false;
+    }
+    if (m_buffers > 1 && !m_handOff) {
+        // Writing the frame to ffmpeg overlaps drawing and reading back the next one.
+        m_handOff = std::make_unique<FrameHandOff>(
+            m_frameBytes / sizeof(std::uint32_t), m_buffers,
+            [this](const std::uint32_t* frame) { return WriteToEncoder(frame); });
+    }
+    const bool handed = m_handOff ? m_handOff->Put(pixels) : WriteToEncoder(pixels);
+    if (handed) return true;
+    if (m_handOff && !m_handOff->Failed()) {
+        // A stop came while every buffer was taken: this frame is not written.
         m_interrupted = true;
+        *why = "stopped";
+        return false;
+    }
+    EndHandOff(true);
+    if (m_interrupted) {
         *why = "stopped";
         return false;
     }
     // It stopped reading: it failed, and what it said tells why.
     const int status = m_encoder->Finish();
-    *why = FailureText(m_program + " failed (" + reason + ", exit status " +
+    *why = FailureText(m_program + " failed (" + m_writeFailure + ", exit status " +
                        std::to_string(status) + ")");
     Abandon();
     return false;
@@ -262,6 +296,15 @@ long long VideoSink::FramesReadBack(std::string* why) const {
 
 bool VideoSink::Finish(std::string* why) {
     if (!m_encoder) return m_written > 0;
+    // The frames in flight go to ffmpeg first (a stop gives up on one that hangs).
+    EndHandOff(true);
+    if (!m_writeFailure.empty() && !m_interrupted) {
+        const int status = m_encoder->Finish();
+        *why = FailureText(m_program + " failed (" + m_writeFailure + ", exit status " +
+                           std::to_string(status) + ")");
+        Abandon();
+        return false;
+    }
     if (m_written == 0) {
         // Nothing to show: an existing video stays, and no empty one is made.
         Abandon();
@@ -298,6 +341,7 @@ bool VideoSink::Finish(std::string* why) {
 }
 
 void VideoSink::Abandon() {
+    EndHandOff(false);
     if (m_encoder) m_encoder->Kill();
     m_encoder.reset();
     m_file.Abandon();

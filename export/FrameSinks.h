@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "export/FrameHandOff.h"
 #include "export/PngEncoderPool.h"
+#include "export/VideoEncoding.h"
 #include "platform/PipedProcess.h"
 #include "platform/SafeFile.h"
 
@@ -25,6 +29,9 @@ public:
     // A Write that failed because a stop signal came while it waited: the frame is not
     // written, and the export stops as for the signal.
     virtual bool Interrupted() const { return false; }
+    // After Finish: the frames the written file holds, where that can be fewer than were
+    // handed over (empty: all of them).
+    virtual std::optional<long long> KeptFrames() const { return std::nullopt; }
 };
 
 // Less free space than this where a file is to be written is told before the first frame.
@@ -83,14 +90,18 @@ private:
 // and ffprobe reads back as many frames as were written. A video of no frame replaces nothing.
 class VideoSink : public FrameSink {
 public:
-    VideoSink(std::string path, double frameRate, std::string program = "ffmpeg");
+    VideoSink(std::string path, double frameRate, std::string program = "ffmpeg",
+              VideoOptions options = {});
     ~VideoSink() override;
     bool Begin(int width, int height, std::string* why) override;
     bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
     bool Finish(std::string* why) override;
     void Abandon() override;
     bool Interrupted() const override { return m_interrupted; }
+    std::optional<long long> KeptFrames() const override { return m_written; }
     void SetLeash(const PipedProcess::Leash& leash) { m_leash = leash; }
+    // Frames in flight between drawing and ffmpeg: 1 writes each from the drawing thread.
+    void SetBuffers(int buffers) { m_buffers = buffers; }
 
 private:
     // One line: what went wrong with the user's file, and the last of what ffmpeg said.
@@ -98,15 +109,24 @@ private:
     // The frames ffprobe reads back from the temporary, or -1 with the reason.
     long long FramesReadBack(std::string* why) const;
 
+    // Hands one frame to ffmpeg (on the writer thread when there is one).
+    bool WriteToEncoder(const std::uint32_t* pixels);
+    // Ends the writer thread, after the frames in flight when drain, otherwise at once.
+    void EndHandOff(bool drain);
+
     std::string m_path;
     double m_frameRate;
     std::string m_program;
+    VideoOptions m_options;
+    int m_buffers = 3;
     std::size_t m_frameBytes = 0;
-    long long m_written = 0;
-    bool m_interrupted = false;
+    std::atomic<long long> m_written{0};
+    std::atomic<bool> m_interrupted{false};
+    std::string m_writeFailure;  // the writer's reason, read once it has ended
     PipedProcess::Leash m_leash;
     SafeFile m_file;
     std::unique_ptr<PipedProcess> m_encoder;
+    std::unique_ptr<FrameHandOff> m_handOff;
 };
 
 // Writes a PNG of width × height pixels under a temporary name beside path, then renames it.

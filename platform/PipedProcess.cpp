@@ -43,6 +43,16 @@ int StatusOf(int status) {
 PipedProcess::~PipedProcess() {
     if (m_pid > 0) Finish();
     if (m_output >= 0) close(m_output);
+    for (const int fd : m_cancelWake)
+        if (fd >= 0) close(fd);
+}
+
+void PipedProcess::Cancel() {
+    m_cancelled = true;
+    if (m_cancelWake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(m_cancelWake[1], &byte, 1);
+    }
 }
 
 bool PipedProcess::Start(const std::string& program, const std::vector<std::string>& args,
@@ -110,6 +120,9 @@ bool PipedProcess::Start(const std::string& program, const std::vector<std::stri
     fcntl(m_input, F_SETFL, O_NONBLOCK);
     fcntl(m_output, F_SETFL, O_NONBLOCK);
     m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    if (m_cancelWake[0] < 0 && pipe2(m_cancelWake, O_CLOEXEC | O_NONBLOCK) != 0)
+        m_cancelWake[0] = m_cancelWake[1] = -1;
+    m_cancelled = false;
     m_exited = false;
     m_stopped = false;
     m_killed.clear();
@@ -143,6 +156,10 @@ bool PipedProcess::Write(const void* data, std::size_t size, std::string* why) {
             *why = "its input is closed";
             return false;
         }
+        if (m_cancelled) {
+            *why = "given up";
+            return false;
+        }
         const ssize_t n = write(m_input, p, size);
         if (n > 0) {
             p += n;
@@ -171,10 +188,11 @@ bool PipedProcess::Write(const void* data, std::size_t size, std::string* why) {
             }
             return false;
         }
-        pollfd fds[3] = {{m_input, POLLOUT, 0},
+        pollfd fds[4] = {{m_input, POLLOUT, 0},
                          {m_output, POLLIN, 0},
-                         {stopAsked ? -1 : StopSignals::WakeDescriptor(), POLLIN, 0}};
-        poll(fds, 3, left);
+                         {stopAsked ? -1 : StopSignals::WakeDescriptor(), POLLIN, 0},
+                         {m_cancelWake[0], POLLIN, 0}};
+        poll(fds, 4, left);
         if (fds[1].revents) ReadOutput();
         if (fds[2].revents) DrainWake();
         if (StopSignals::Count() > 1) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -49,6 +50,8 @@ public:
     int Finish(const std::function<long long()>& signOfLife = {});
     // Ends it and its process group at once.
     void Kill();
+    // From another thread: a Write under way (or to come) gives up at once.
+    void Cancel();
     // What it printed, at most the last maxBytes.
     std::string Output(std::size_t maxBytes = kOutputKept) const;
     bool Stopped() const { return m_stopped; }
@@ -72,4 +75,6 @@ private:
     bool m_stopped = false;
     std::string m_killed;
     std::string m_said;
+    int m_cancelWake[2] = {-1, -1};
+    std::atomic<bool> m_cancelled{false};
 };
