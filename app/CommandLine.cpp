@@ -299,8 +299,25 @@ const std::vector<Option>& Options() {
                  if (!FindRecordValue(item))
                      return "value indices 0-20 or names (see --help); '" + item + "' is neither";
              }
-             i.plot.values = items;
-             i.plot.chosen = ChooseRecordValues(items, nullptr).value();
+             i.plot.values.insert(i.plot.values.end(), items.begin(), items.end());
+             i.plot.panes.push_back(ChooseRecordValues(items, nullptr).value());
+             i.plot.chosen = ChooseRecordValues(i.plot.values, nullptr).value();
+             return {};
+         }},
+        {"plot-xy", 0, "X,Y", Group::kPlot,
+         "plot one value against another (indices or names), the shown record a dot",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             const size_t comma = v.find(',');
+             if (comma == std::string::npos || v.find(',', comma + 1) != std::string::npos)
+                 return "two values, X,Y (indices 0-20 or names)";
+             const std::vector<std::string> items = {v.substr(0, comma), v.substr(comma + 1)};
+             for (const std::string& item : items) {
+                 if (item.empty() || !FindRecordValue(item))
+                     return "value indices 0-20 or names (see --help); '" + item + "' is neither";
+             }
+             const std::optional<std::vector<int>> x = ChooseRecordValues({items[0]}, nullptr);
+             const std::optional<std::vector<int>> y = ChooseRecordValues({items[1]}, nullptr);
+             i.plot.xy = {x.value().at(0), y.value().at(0)};
              return {};
          }},
         {"time-origin", 0, "first|zero", Group::kPlot,

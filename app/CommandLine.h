@@ -53,7 +53,10 @@ struct ExportOptions {
 struct PlotOptions {
     std::vector<std::string> values;  // --plot: value indices or the panel's quantity names
     std::vector<int> chosen;          // the values they name, in order, each once
-    bool showValues = false;          // --values
+    // Each --plot is a pane of its own, over one time axis; chosen holds them all.
+    std::vector<std::vector<int>> panes;
+    std::vector<int> xy;      // --plot-xy X,Y: a pane of Y against X; empty without it
+    bool showValues = false;  // --values
     TimeOrigin timeOrigin = TimeOrigin::kAuto;  // --time-origin
 };
 

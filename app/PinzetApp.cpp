@@ -86,7 +86,7 @@ bool CPinzetApp::InitInstance() {
         return false;
     }
     // The docks seek the view, so they come with a replay.
-    const bool docks = !info.plot.chosen.empty() || info.plot.showValues;
+    const bool docks = !info.plot.chosen.empty() || !info.plot.xy.empty() || info.plot.showValues;
     if (info.replay.showBar || docks) {
         // The plot's values come from the replay's own pass over the file.
         const auto series = PlotSeriesFor(info.plot);

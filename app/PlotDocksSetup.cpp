@@ -34,10 +34,18 @@ QAction* Toggle(QDockWidget* dock, const QString& name, const QString& text) {
 
 }  // namespace
 
+std::vector<int> PlottedValues(const PlotOptions& options) {
+    std::vector<int> values = options.chosen;
+    for (int v : options.xy)
+        if (std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
+    return values;
+}
+
 std::shared_ptr<SharedRecordSeries> PlotSeriesFor(const PlotOptions& options) {
+    const std::vector<int> values = PlottedValues(options);
     // Derived values need the record after each one: the plot reads the file itself then.
-    if (options.chosen.empty() || AnyDerivedValue(options.chosen)) return nullptr;
-    return std::make_shared<SharedRecordSeries>(options.chosen);
+    if (values.empty() || AnyDerivedValue(values)) return nullptr;
+    return std::make_shared<SharedRecordSeries>(values);
 }
 
 RecordIndex::TimedRecordCallback FillFromIndex(std::shared_ptr<SharedRecordSeries> series) {
@@ -52,8 +60,9 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
                     std::shared_ptr<SharedRecordSeries> series) {
     CPinzetView* view = frame->GetActiveView();
     if (view == nullptr) return;
-    auto* plot = new CPlotDock(options.chosen.empty() ? kPanelAngles : options.chosen, frame,
-                               std::move(series));
+    const std::vector<int> plotted = PlottedValues(options);
+    auto* plot = new CPlotDock(plotted.empty() ? kPanelAngles : plotted, frame, std::move(series));
+    if (options.panes.size() > 1 || !options.xy.empty()) plot->SetPanes(options.panes, options.xy);
     auto* values = new CValuesDock(frame);
     // Beside the view, the plot over the values: the view keeps the window's height, which the
     // Information panel needs, and the docks give way to it (CDockRoom).
@@ -113,7 +122,7 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
         bar->AddToggle(Toggle(values, QStringLiteral("showValues"), QStringLiteral("Values")));
     }
     plot->SetTimeOrigin(options.timeOrigin);
-    if (!options.chosen.empty()) plot->show();
+    if (!plotted.empty()) plot->show();
     if (options.showValues) values->show();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "playback/RecordIndex.h"
 
@@ -19,6 +20,8 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
 // The series for --plot, filled by the replay's index as it reads the file, and the callback
 // that fills it; null without --plot (the plot then reads the file itself once it is shown).
 std::shared_ptr<SharedRecordSeries> PlotSeriesFor(const PlotOptions& options);
+// Every value the plot draws: those of --plot's panes, then those of --plot-xy.
+std::vector<int> PlottedValues(const PlotOptions& options);
 RecordIndex::TimedRecordCallback FillFromIndex(std::shared_ptr<SharedRecordSeries> series);
 
 CPlotDock* PlotDockOf(CMainFrame* frame);

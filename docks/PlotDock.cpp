@@ -2,17 +2,24 @@
 
 #include <qcustomplot.h>
 
+#include <QActionGroup>
 #include <QBuffer>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QSpinBox>
 #include <QSvgGenerator>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "analysis/Signals.h"
 #include "docks/TimeOriginTicker.h"
@@ -25,7 +32,12 @@
 
 namespace {
 
+// Kept for the run, so a plot made later shows its legend the same way.
+CPlotDock::LegendPlace g_legendPlace = CPlotDock::LegendPlace::kTopRight;
+
 constexpr int kPollMs = 100;
+// The largest side of an exported picture, in pixels.
+constexpr int kLargestPictureSide = 16384;
 constexpr double kZoomStep = 1.25;
 
 QColor SeriesColour(std::size_t slot) {
@@ -138,6 +150,42 @@ void CPlotDock::BuildToolBar(QWidget* into) {
         QStringLiteral("Move the time axis to later times"), [this] { PanTime(0.25); });
     add("wholeRun", QStringLiteral("Whole Run"), QStringLiteral("Whole run"),
         QStringLiteral("Show the whole recording"), [this] { ShowWholeRun(); });
+    QAction* follow = add("follow", QStringLiteral("Follow"), QStringLiteral("Follow"),
+                          QStringLiteral("Keep the cursor in view while playing, zoomed in"),
+                          [this](bool on) { SetFollow(on); });
+    follow->setCheckable(true);
+    add("fitY", QStringLiteral("Fit Y"), QStringLiteral("Fit y"),
+        QStringLiteral("Fit the value axes to the values shown"), [this] { FitY(); });
+    // The legend's place, kept for the run.
+    auto* legendMenu = new QMenu(bar);
+    legendMenu->setObjectName(QStringLiteral("legendMenu"));
+    const std::pair<const char*, LegendPlace> places[] = {
+        {"Top Right", LegendPlace::kTopRight},     {"Top Left", LegendPlace::kTopLeft},
+        {"Bottom Left", LegendPlace::kBottomLeft}, {"Bottom Right", LegendPlace::kBottomRight},
+        {"Outside", LegendPlace::kOutside},        {"Hidden", LegendPlace::kHidden}};
+    auto* placeGroup = new QActionGroup(legendMenu);
+    for (const auto& [text, place] : places) {
+        QAction* a = legendMenu->addAction(QString::fromLatin1(text));
+        a->setCheckable(true);
+        a->setChecked(place == g_legendPlace);
+        a->setData(static_cast<int>(place));
+        placeGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, place = place] { PlaceLegend(place); });
+    }
+    QAction* legend =
+        add("legend", QStringLiteral("Legend"), QStringLiteral("Legend"),
+            QStringLiteral("Put the legend in a corner, outside, or hide it"), [this] {
+                // A click shows or hides it; the menu places it.
+                PlaceLegend(Legend() == LegendPlace::kHidden ? LegendPlace::kTopRight
+                                                             : LegendPlace::kHidden);
+            });
+    legend->setMenu(legendMenu);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(legend)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(legendMenu, &QMenu::aboutToShow, this, [this, placeGroup] {
+        for (QAction* a : placeGroup->actions())
+            a->setChecked(a->data().toInt() == static_cast<int>(Legend()));
+    });
     bar->addSeparator();
     add("exportPicture", QStringLiteral("Export Picture..."), QStringLiteral("Export picture"),
         QStringLiteral("Write the plot as a PNG or SVG picture"), [this] { OnExportPicture(); });
@@ -157,16 +205,16 @@ void CPlotDock::BuildPlot() {
     m_plot->setLocale(QLocale::c());  // tick labels with '.' whatever the user's locale
     m_plot->xAxis->setLabel(QStringLiteral("time [sec]"));
     m_plot->xAxis->setTicker(QSharedPointer<TimeOriginTicker>(new TimeOriginTicker));
-    for (std::size_t slot = 0; slot < m_values.size(); ++slot) {
-        QCPGraph* graph = m_plot->addGraph();
-        graph->setName(LegendName(m_values[slot]));
-        graph->setPen(QPen(SeriesColour(slot), 1));
-        graph->setAdaptiveSampling(false);  // the points are decimated already
-        m_graphs.push_back(graph);
-    }
-    m_plot->legend->setVisible(true);
     m_plot->legend->setBrush(QColor(255, 255, 255, 200));
-    m_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    // The dot of the XY pane is drawn on a layer of its own, so moving it redraws nothing else.
+    m_plot->addLayer(QStringLiteral("dot"), m_plot->layer(QStringLiteral("main")),
+                     QCustomPlot::limAbove);
+    m_dotLayer = m_plot->layer(QStringLiteral("dot"));
+    m_dotLayer->setMode(QCPLayer::lmBuffered);
+    std::vector<std::size_t> all(m_values.size());
+    for (std::size_t slot = 0; slot < all.size(); ++slot) all[slot] = slot;
+    m_panes.push_back({m_plot->axisRect(), all});
+    BuildGraphs();
 
     // The cursor is a thin window of its own over the plot: moving it every frame repaints
     // two strips of a pixel, not the plot.
@@ -196,6 +244,248 @@ void CPlotDock::BuildPlot() {
     connect(m_plot, &QCustomPlot::mouseMove, this, &CPlotDock::OnMouseMove);
     connect(m_plot, &QCustomPlot::mouseRelease, this, &CPlotDock::OnMouseRelease);
     connect(m_plot, &QCustomPlot::mouseWheel, this, &CPlotDock::OnMouseWheel);
+}
+
+void CPlotDock::SetPanes(const std::vector<std::vector<int>>& panes, const std::vector<int>& xy) {
+    auto slotOf = [this](int value) -> std::optional<std::size_t> {
+        for (std::size_t slot = 0; slot < m_values.size(); ++slot)
+            if (m_values[slot] == value) return slot;
+        return std::nullopt;
+    };
+    // Back to the first pane alone, then the panes asked for under it.
+    for (std::size_t i = 1; i < m_panes.size(); ++i) m_plot->plotLayout()->remove(m_panes[i].rect);
+    if (m_xyRect) m_plot->plotLayout()->remove(m_xyRect);
+    m_xyRect = nullptr;
+    m_xyPath = m_xyDot = nullptr;
+    m_plot->plotLayout()->simplify();
+    m_panes.resize(1);
+    m_panes[0].shown.clear();
+    for (std::size_t p = 0; p < panes.size(); ++p) {
+        Pane pane;
+        pane.rect = p == 0 ? m_plot->axisRect() : new QCPAxisRect(m_plot);
+        for (int value : panes[p])
+            if (const auto slot = slotOf(value)) pane.shown.push_back(*slot);
+        if (p == 0)
+            m_panes[0] = pane;
+        else
+            m_panes.push_back(pane);
+    }
+    if (panes.empty())
+        for (std::size_t slot = 0; slot < m_values.size(); ++slot) m_panes[0].shown.push_back(slot);
+    m_xy.clear();
+    if (xy.size() == 2 && slotOf(xy[0]) && slotOf(xy[1])) m_xy = {xy[0], xy[1]};
+    BuildGraphs();
+    Refresh();
+}
+
+void CPlotDock::BuildGraphs() {
+    m_plot->clearGraphs();
+    m_comparedGraphs.clear();  // gone with the others; the compare sets them again
+    m_graphs.assign(m_values.size(), nullptr);
+    // Time panes share the left and right margins, so one time is one pixel column in all.
+    auto* margins = new QCPMarginGroup(m_plot);
+    for (std::size_t p = 0; p < m_panes.size(); ++p) {
+        Pane& pane = m_panes[p];
+        if (p > 0) {
+            m_plot->plotLayout()->addElement(static_cast<int>(p), 0, pane.rect);
+            // The same times, told the same way.
+            pane.rect->axis(QCPAxis::atBottom)->setTicker(m_plot->xAxis->ticker());
+            pane.rect->axis(QCPAxis::atBottom)->setLabel(m_plot->xAxis->label());
+            pane.rect->axis(QCPAxis::atBottom)->setRange(m_plot->xAxis->range());
+            connect(pane.rect->axis(QCPAxis::atBottom),
+                    qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+                    [this](const QCPRange& r) {
+                        // A zoom or move in any pane is one in all.
+                        if (!m_syncing) m_plot->xAxis->setRange(r);
+                    });
+        }
+        pane.rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
+        for (std::size_t slot : pane.shown) {
+            QCPGraph* graph = m_plot->addGraph(pane.rect->axis(QCPAxis::atBottom),
+                                               pane.rect->axis(QCPAxis::atLeft));
+            graph->setName(LegendName(m_values[slot]));
+            graph->setPen(QPen(SeriesColour(slot), 1));
+            graph->setAdaptiveSampling(false);  // the points are decimated already
+            if (m_graphs[slot] == nullptr) m_graphs[slot] = graph;
+        }
+    }
+    if (m_xy.size() == 2) {
+        m_xyRect = new QCPAxisRect(m_plot);
+        m_plot->plotLayout()->addElement(static_cast<int>(m_panes.size()), 0, m_xyRect);
+        m_xyRect->axis(QCPAxis::atBottom)->setLabel(QString::fromLatin1(RecordValue(m_xy[0]).name));
+        m_xyRect->axis(QCPAxis::atLeft)->setLabel(QString::fromLatin1(RecordValue(m_xy[1]).name));
+        m_xyPath = new QCPCurve(m_xyRect->axis(QCPAxis::atBottom), m_xyRect->axis(QCPAxis::atLeft));
+        m_xyPath->setName(QStringLiteral("%1 against %2")
+                              .arg(QString::fromLatin1(RecordValue(m_xy[1]).name),
+                                   QString::fromLatin1(RecordValue(m_xy[0]).name)));
+        m_xyPath->setPen(QPen(SeriesColour(m_panes.size() + 1), 1));
+        m_xyDot = new QCPCurve(m_xyRect->axis(QCPAxis::atBottom), m_xyRect->axis(QCPAxis::atLeft));
+        m_xyDot->setLayer(m_dotLayer);
+        m_xyDot->setLineStyle(QCPCurve::lsNone);
+        m_xyDot->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(0, 0, 0), QColor(0, 0, 0), 7));
+        m_xyDot->removeFromLegend();
+    }
+    ApplyLegend();
+    SyncTimeAxes();
+}
+
+QCPAxisRect* CPlotDock::PaneRect(int pane) const {
+    return m_panes.at(static_cast<std::size_t>(pane)).rect;
+}
+
+double CPlotDock::ValueLow(int pane) const {
+    return PaneRect(pane)->axis(QCPAxis::atLeft)->range().lower;
+}
+
+double CPlotDock::ValueHigh(int pane) const {
+    return PaneRect(pane)->axis(QCPAxis::atLeft)->range().upper;
+}
+
+void CPlotDock::SyncTimeAxes() {
+    m_syncing = true;
+    for (std::size_t p = 1; p < m_panes.size(); ++p)
+        m_panes[p].rect->axis(QCPAxis::atBottom)->setRange(m_plot->xAxis->range());
+    m_syncing = false;
+}
+
+QRect CPlotDock::TimeArea() const {
+    QRect area = m_panes.front().rect->rect();
+    for (const Pane& pane : m_panes) area = area.united(pane.rect->rect());
+    return area;
+}
+
+CPlotDock::LegendPlace CPlotDock::Legend() const {
+    return g_legendPlace;
+}
+
+void CPlotDock::PlaceLegend(LegendPlace place) {
+    g_legendPlace = place;
+    ApplyLegend();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void CPlotDock::ApplyLegend() {
+    QCPLegend* legend = m_plot->legend;
+    // Out of wherever it is, then into its place.
+    if (QCPLayoutGrid* grid = m_plot->plotLayout();
+        grid->hasElement(0, 1) && grid->element(0, 1) == legend) {
+        grid->take(legend);
+        grid->simplify();
+    }
+    QCPLayoutInset* inset = m_plot->axisRect()->insetLayout();
+    if (inset->elementCount() > 0 && inset->elementAt(0) == legend) inset->take(legend);
+    legend->setVisible(g_legendPlace != LegendPlace::kHidden);
+    if (g_legendPlace == LegendPlace::kOutside) {
+        m_plot->plotLayout()->addElement(0, 1, legend);
+        m_plot->plotLayout()->setColumnStretchFactor(1, 0.001);
+        return;
+    }
+    Qt::Alignment corner = Qt::AlignTop | Qt::AlignRight;
+    if (g_legendPlace == LegendPlace::kTopLeft) corner = Qt::AlignTop | Qt::AlignLeft;
+    if (g_legendPlace == LegendPlace::kBottomLeft) corner = Qt::AlignBottom | Qt::AlignLeft;
+    if (g_legendPlace == LegendPlace::kBottomRight) corner = Qt::AlignBottom | Qt::AlignRight;
+    inset->addElement(legend, corner);
+}
+
+void CPlotDock::SetFollow(bool on) {
+    m_follow = on;
+    if (on) {
+        FollowCursor();
+        if (!m_wholeRun) FitY();
+    }
+}
+
+void CPlotDock::FollowCursor() {
+    if (!m_follow || m_wholeRun || m_currentRecord <= 0 || !std::isfinite(m_cursorTime)) return;
+    const QCPRange r = m_plot->xAxis->range();
+    if (m_cursorTime >= r.lower && m_cursorTime <= r.upper) return;
+    // The cursor starts the new page a tenth in, so what comes next is in view.
+    const double low = m_cursorTime - 0.1 * r.size();
+    m_plot->xAxis->setRange(low, low + r.size());
+    FitY();
+}
+
+void CPlotDock::FitY() {
+    const QCPRange time = m_plot->xAxis->range();
+    for (const Pane& pane : m_panes) {
+        double low = INFINITY, high = -INFINITY;
+        for (std::size_t slot : pane.shown) {
+            QCPGraph* graph = nullptr;
+            for (int g = 0; g < m_plot->graphCount(); ++g)
+                if (m_plot->graph(g)->valueAxis() == pane.rect->axis(QCPAxis::atLeft) &&
+                    m_plot->graph(g)->name() == LegendName(m_values[slot]))
+                    graph = m_plot->graph(g);
+            if (graph == nullptr) continue;
+            for (const QCPGraphData& point : *graph->data()) {
+                if (point.key < time.lower || point.key > time.upper) continue;
+                if (!std::isfinite(point.value)) continue;
+                low = std::min(low, point.value);
+                high = std::max(high, point.value);
+            }
+        }
+        if (!(low <= high)) continue;
+        if (high == low) {
+            low -= 0.5;
+            high += 0.5;
+        }
+        pane.rect->axis(QCPAxis::atLeft)->setRange(low, high);
+    }
+    m_yFitted = true;
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void CPlotDock::UpdateXYPath() {
+    if (m_xyPath == nullptr) return;
+    std::size_t xs = 0, ys = 0;
+    for (std::size_t slot = 0; slot < m_values.size(); ++slot) {
+        if (m_values[slot] == m_xy[0]) xs = slot;
+        if (m_values[slot] == m_xy[1]) ys = slot;
+    }
+    // The path through the kept points: each point's middle where several records share one.
+    constexpr std::size_t kMostPathPoints = 20000;
+    QVector<double> t, x, y;
+    double xLow = INFINITY, xHigh = -INFINITY, yLow = INFINITY, yHigh = -INFINITY;
+    m_series->Read([&](const RecordSeries& s) {
+        const std::size_t n = s.Size();
+        const std::size_t step = std::max<std::size_t>(1, n / kMostPathPoints);
+        for (std::size_t i = 0; i < n; i += step) {
+            const double px = 0.5 * (double(s.Low(xs, i)) + double(s.High(xs, i)));
+            const double py = 0.5 * (double(s.Low(ys, i)) + double(s.High(ys, i)));
+            if (!std::isfinite(px) || !std::isfinite(py)) continue;
+            t.push_back(double(i));
+            x.push_back(px);
+            y.push_back(py);
+            xLow = std::min(xLow, px);
+            xHigh = std::max(xHigh, px);
+            yLow = std::min(yLow, py);
+            yHigh = std::max(yHigh, py);
+        }
+    });
+    m_xyPath->setData(t, x, y, true);
+    if (xLow <= xHigh && yLow <= yHigh) {
+        const double padX = xHigh > xLow ? 0.05 * (xHigh - xLow) : 0.5;
+        const double padY = yHigh > yLow ? 0.05 * (yHigh - yLow) : 0.5;
+        m_xyRect->axis(QCPAxis::atBottom)->setRange(xLow - padX, xHigh + padX);
+        m_xyRect->axis(QCPAxis::atLeft)->setRange(yLow - padY, yHigh + padY);
+    }
+}
+
+QPointF CPlotDock::XYDot() const {
+    if (m_xyDot == nullptr || m_xyDot->data()->isEmpty()) return {NAN, NAN};
+    const QCPCurveData& d = *m_xyDot->data()->constBegin();
+    return {d.key, d.value};
+}
+
+void CPlotDock::PlaceXYDot() {
+    if (m_xyDot == nullptr || m_currentRecord <= 0) return;
+    const SimFrame& f = g_simFrame;
+    const int xv = m_xy[0], yv = m_xy[1];
+    // Record values only: a derived value has no place in the current record.
+    if (xv < 0 || yv < 0 || xv >= kSimFrameValueCount || yv >= kSimFrameValueCount) return;
+    m_xyDot->setData(QVector<double>{0}, QVector<double>{double(f.value[xv])},
+                     QVector<double>{double(f.value[yv])});
+    m_dotLayer->replot();
 }
 
 void CPlotDock::Load(const std::string& path) {
@@ -277,6 +567,8 @@ void CPlotDock::ShowTimeOrigin(double firstTime) {
         origin == 0
             ? QStringLiteral("time [sec]")
             : QStringLiteral("time [sec] from %1").arg(QString::fromStdString(FormatTime(origin))));
+    for (std::size_t p = 1; p < m_panes.size(); ++p)
+        m_panes[p].rect->axis(QCPAxis::atBottom)->setLabel(m_plot->xAxis->label());
 }
 
 void CPlotDock::UpdateRanges() {
@@ -295,10 +587,12 @@ void CPlotDock::UpdateRanges() {
         vLow = std::min(vLow, m_comparedLow);
         vHigh = std::max(vHigh, m_comparedHigh);
     }
-    if (vLow <= vHigh) {
+    if (vLow <= vHigh && !m_yFitted) {
         const double pad = vHigh > vLow ? (vHigh - vLow) * 0.03 : std::max(1.0, std::abs(vLow));
-        m_plot->yAxis->setRange(vLow - pad, vHigh + pad);
+        for (const Pane& pane : m_panes)
+            pane.rect->axis(QCPAxis::atLeft)->setRange(vLow - pad, vHigh + pad);
     }
+    UpdateXYPath();
     if (m_wholeRun && tLow <= tHigh) {
         m_redecimating = true;
         m_plot->xAxis->setRange(tLow, tHigh > tLow ? tHigh : tLow + 1);
@@ -312,14 +606,17 @@ void CPlotDock::Redecimate() {
     const int columns = std::max(1, m_plot->axisRect()->width());
     m_decimatedColumns = m_plot->axisRect()->width();
     m_series->Read([&](const RecordSeries& s) {
-        for (std::size_t slot = 0; slot < m_graphs.size(); ++slot) {
+        for (std::size_t slot = 0; slot < m_values.size(); ++slot) {
             const Polyline line =
                 DecimateForDrawing(s, slot, range.lower, range.upper, columns, kDrawAllUpTo);
             const QVector<double> x(line.x.begin(), line.x.end());
             const QVector<double> y(line.y.begin(), line.y.end());
-            m_graphs[slot]->setData(x, y, s.TimeNonDecreasing());
+            for (int g = 0; g < m_plot->graphCount(); ++g)
+                if (m_plot->graph(g)->name() == LegendName(m_values[slot]))
+                    m_plot->graph(g)->setData(x, y, s.TimeNonDecreasing());
         }
     });
+    SyncTimeAxes();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
     m_redecimating = false;
 }
@@ -335,7 +632,7 @@ void CPlotDock::SetCurrentRecord(long long k, double t) {
 }
 
 QRect CPlotDock::CursorLine() const {
-    const QRect area = m_plot->axisRect()->rect();
+    const QRect area = TimeArea();
     const double x = std::isfinite(m_cursorTime) ? std::round(TimeToPixel(m_cursorTime)) : -1e9;
     // The axis ends on the pixel past the rectangle's last.
     const bool shown = m_currentRecord > 0 && x >= area.left() && x <= area.left() + area.width();
@@ -346,6 +643,8 @@ QRect CPlotDock::CursorLine() const {
 void CPlotDock::PlaceCursor() {
     m_cursorTimer.stop();
     m_sinceCursor.start();
+    FollowCursor();
+    PlaceXYDot();
     const QRect line = CursorLine();
     const bool shown = !line.isEmpty();
     if (shown && m_cursor->geometry() != line) m_cursor->setGeometry(line);
@@ -379,6 +678,7 @@ double CPlotDock::PixelToTime(double x) const {
 
 void CPlotDock::ShowWholeRun() {
     m_wholeRun = true;
+    m_yFitted = false;
     UpdateRanges();
     Redecimate();
 }
@@ -401,7 +701,7 @@ void CPlotDock::PanTime(double fraction) {
 }
 
 void CPlotDock::OnMousePress(QMouseEvent* event) {
-    if (!m_plot->axisRect()->rect().contains(event->pos())) return;
+    if (!TimeArea().contains(event->pos())) return;
     if (event->button() == Qt::LeftButton) {
         m_seeking = true;
         SeekAtPixel(event->position().x());
@@ -415,7 +715,7 @@ void CPlotDock::OnMousePress(QMouseEvent* event) {
 
 void CPlotDock::OnMouseMove(QMouseEvent* event) {
     if (m_seeking && (event->buttons() & Qt::LeftButton)) {
-        const QRect area = m_plot->axisRect()->rect();
+        const QRect area = TimeArea();
         SeekAtPixel(std::clamp<double>(event->position().x(), area.left(), area.right()));
     } else if (m_panning) {
         const double width = std::max(1, m_plot->axisRect()->width());
@@ -444,7 +744,37 @@ void CPlotDock::SeekAtPixel(double x) {
 }
 
 bool CPlotDock::ExportPicture(const QString& path, QString* error) const {
-    const int w = std::max(1, m_plot->width()), h = std::max(1, m_plot->height());
+    return ExportPicture(path, m_plot->size(), error);
+}
+
+QSize CPlotDock::AskPictureSize() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("pictureSize"));
+    dialog.setWindowTitle(QStringLiteral("Picture Size"));
+    auto* form = new QFormLayout(&dialog);
+    auto spin = [&](const char* name, int value, const QString& label) {
+        auto* box = new QSpinBox(&dialog);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setRange(1, kLargestPictureSide);
+        box->setValue(value);
+        box->setSuffix(QStringLiteral(" px"));
+        box->setAccessibleName(label);
+        form->addRow(label, box);
+        return box;
+    };
+    QSpinBox* width = spin("pictureWidth", m_plot->width(), QStringLiteral("Width"));
+    QSpinBox* height = spin("pictureHeight", m_plot->height(), QStringLiteral("Height"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return {width->value(), height->value()};
+}
+
+bool CPlotDock::ExportPicture(const QString& path, QSize size, QString* error) const {
+    const int w = std::clamp(size.width(), 1, kLargestPictureSide);
+    const int h = std::clamp(size.height(), 1, kLargestPictureSide);
     auto fail = [&](const QString& why) {
         if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, why);
         return false;
@@ -490,15 +820,22 @@ bool CPlotDock::ExportCsv(const QString& path, QString* error) const {
 }
 
 void CPlotDock::OnExportPicture() {
+    const QSize size = AskPictureSize();
+    if (size.isEmpty()) return;
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export Picture"), QStringLiteral("plot.png"),
         QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"));
-    if (!path.isEmpty()) ExportPictureAndTell(path);
+    if (!path.isEmpty()) ExportPictureAndTell(path, size);
 }
 
 void CPlotDock::ExportPictureAndTell(const QString& path) {
+    ExportPictureAndTell(path, m_plot->size());
+}
+
+void CPlotDock::ExportPictureAndTell(const QString& path, QSize size) {
     QString error;
-    if (!ExportPicture(path, &error)) QMessageBox::warning(this, QStringLiteral("Tactilo"), error);
+    if (!ExportPicture(path, size, &error))
+        QMessageBox::warning(this, QStringLiteral("Tactilo"), error);
 }
 
 void CPlotDock::OnExportCsv() {

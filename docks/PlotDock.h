@@ -2,7 +2,9 @@
 
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QPointF>
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -13,7 +15,11 @@
 
 #include "playback/TimeOrigin.h"
 
+class QCPAxis;
+class QCPAxisRect;
+class QCPCurve;
 class QCPGraph;
+class QCPLayer;
 class QCustomPlot;
 class QMouseEvent;
 class QProgressDialog;
@@ -39,7 +45,32 @@ public:
                        std::shared_ptr<SharedRecordSeries> series = nullptr);
     ~CPlotDock() override;
 
+    // Where the legend stands: a corner of the first pane, right of the panes, or nowhere.
+    enum class LegendPlace { kTopRight, kTopLeft, kBottomLeft, kBottomRight, kOutside, kHidden };
+
     const std::vector<int>& Values() const { return m_values; }
+    // Panes over one time axis, each with its own y axis, and a pane of one value against
+    // another (the object centre's path, say) with the shown record as a dot. Each value must
+    // be one of Values(). Without panes, one pane of all values.
+    void SetPanes(const std::vector<std::vector<int>>& panes, const std::vector<int>& xy = {});
+    int PaneCount() const { return static_cast<int>(m_panes.size()); }
+    QCPAxisRect* PaneRect(int pane) const;
+    // The pane's y range: the whole run's, or what fit y chose.
+    double ValueLow(int pane) const;
+    double ValueHigh(int pane) const;
+    QCPCurve* XYPath() const { return m_xyPath; }
+    // Where the shown record's dot stands in the XY pane, in plot coordinates.
+    QPointF XYDot() const;
+
+    LegendPlace Legend() const;
+    // Kept for the run: a plot made later places its legend the same way.
+    void PlaceLegend(LegendPlace place);
+    // While on and zoomed, playing past the shown times moves them on with the cursor, and
+    // the y ranges fit what is shown.
+    void SetFollow(bool on);
+    bool Follow() const { return m_follow; }
+    // Every pane's y range becomes the lowest and highest of the samples shown.
+    void FitY();
     // Reads every record of the data file at path on a thread of its own; the plot fills as the
     // values come in. With a series fed from outside, only the path for the CSV export.
     void Load(const std::string& path);
@@ -83,6 +114,11 @@ public:
     // The picture as the dock shows it: PNG or SVG by the file's suffix. The file appears whole
     // or not at all.
     bool ExportPicture(const QString& path, QString* error) const;
+    // At the size given, in pixels (the widget's by default).
+    bool ExportPicture(const QString& path, QSize size, QString* error) const;
+    // What Export Picture asks for first: the size, the widget's unless the user changes it.
+    // Empty when cancelled.
+    QSize AskPictureSize();
     // The time and the chosen values of every record, as comma-separated text.
     bool ExportCsv(const QString& path, QString* error) const;
 
@@ -104,6 +140,8 @@ public:
     const std::vector<QCPGraph*>& ComparedGraphs() const { return m_comparedGraphs; }
 
     QCustomPlot* Plot() const { return m_plot; }
+    // The time graph of the value in slot (the order of Values()); null for a value only the
+    // XY pane shows.
     QCPGraph* Graph(int slot) const { return m_graphs.at(static_cast<std::size_t>(slot)); }
     // Takes what the series holds now into the drawing (the poll does it as values arrive).
     void Refresh();
@@ -114,6 +152,7 @@ public:
     // What they do once a file is chosen: a failure is told in a message box with the path and
     // the reason.
     void ExportPictureAndTell(const QString& path);
+    void ExportPictureAndTell(const QString& path, QSize size);
     void StartCsvExport(const QString& path);
     // A CSV export is on its way, with this progress window (null once it is closed).
     bool CsvExportRunning() const { return m_csvThread.joinable(); }
@@ -122,7 +161,20 @@ public:
 private:
     class CursorInPicture;
 
+    struct Pane {
+        QCPAxisRect* rect = nullptr;
+        std::vector<std::size_t> shown;  // slots of the values it draws
+    };
     void BuildPlot();
+    void BuildGraphs();
+    void ApplyLegend();
+    void FollowCursor();
+    void UpdateXYPath();
+    void PlaceXYDot();
+    // The panes' time axes other than the first follow it.
+    void SyncTimeAxes();
+    // The time panes together, in widget pixels.
+    QRect TimeArea() const;
     void BuildToolBar(QWidget* into);
     void Redecimate();
     void UpdateRanges();
@@ -144,6 +196,15 @@ private:
     std::string m_dataPath;
     QCustomPlot* m_plot = nullptr;
     std::vector<QCPGraph*> m_graphs;
+    std::vector<Pane> m_panes;
+    std::vector<int> m_xy;
+    QCPAxisRect* m_xyRect = nullptr;
+    QCPCurve* m_xyPath = nullptr;
+    QCPCurve* m_xyDot = nullptr;
+    QCPLayer* m_dotLayer = nullptr;
+    bool m_follow = false;
+    bool m_yFitted = false;
+    bool m_syncing = false;
     std::vector<QCPGraph*> m_comparedGraphs;
     double m_comparedLow = 0, m_comparedHigh = -1;  // their values' range; empty when low > high
     QWidget* m_cursor = nullptr;
