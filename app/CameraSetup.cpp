@@ -1,8 +1,10 @@
 #include "app/CameraSetup.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -32,8 +34,9 @@ namespace {
 // Keys typed into a field are the field's.
 bool TextFieldHasFocus() {
     QWidget* w = QApplication::focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->isEditable();
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
-           qobject_cast<QPlainTextEdit*>(w);
+           qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w);
 }
 
 QList<QKeySequence> KeysOf(KeyCommand command) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
@@ -27,6 +28,7 @@
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "docks/ReplayBar.h"
+#include "panels/EnergyDlg.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
@@ -446,6 +448,20 @@ private slots:
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), copied);
+    }
+
+    void keysTypedIntoAFieldAreTheFields() {
+        view->m_pInfoDlg->show();
+        QLineEdit* field = view->m_pInfoDlg->Field(idc::kTime);
+        QApplication::setActiveWindow(frame);
+        field->setFocus();
+        QVERIFY(RunUntil([&] { return field->hasFocus(); }));
+        field->setText(QString());
+        const CameraPose before = view->Camera();
+        for (Qt::Key key : {Qt::Key_3, Qt::Key_7, Qt::Key_F}) QTest::keyClick(field, key);
+        QCOMPARE(field->text(), QStringLiteral("37f"));
+        QVERIFY_POINT(view->Camera().eye, before.eye);
+        QVERIFY_POINT(view->Camera().center, before.center);
     }
 
     void withoutOptionsTheMouseAndKeysLeaveTheCameraAlone() {
