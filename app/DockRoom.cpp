@@ -113,6 +113,7 @@ void CDockRoom::Apply() {
         if (dock->maximumHeight() != limits.bottomHeight)
             dock->setMaximumHeight(limits.bottomHeight);
     KeepPanelsInside();
+    if (afterApply) afterApply();
 }
 
 void CDockRoom::KeepPanelsInside() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <functional>
 #include <vector>
 
 class CMainFrame;
@@ -35,6 +36,8 @@ public:
     void Apply();
     // Every open Information panel of the view moved inside it.
     void KeepPanelsInside();
+    // Run after the limits are set: docks that want more room can take it now.
+    std::function<void()> afterApply;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -80,7 +80,9 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
             frame->dockWidgetArea(dock) == Qt::RightDockWidgetArea && dock->width() < wanted)
             frame->resizeDocks({dock}, {std::min(wanted, dock->maximumWidth())}, Qt::Horizontal);
     };
-    new CDockRoom(frame, {plot, values}, frame->findChild<CReplayBar*>());
+    auto* room = new CDockRoom(frame, {plot, values}, frame->findChild<CReplayBar*>());
+    // A larger window makes room for the values' columns too.
+    room->afterApply = fit;
     for (QDockWidget* dock : {static_cast<QDockWidget*>(plot), static_cast<QDockWidget*>(values)})
         QObject::connect(dock, &QDockWidget::visibilityChanged, dock, [fit](bool visible) {
             // After the room has set the docks' largest sizes.

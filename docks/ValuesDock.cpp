@@ -41,7 +41,8 @@ CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values")
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // Every column as wide as its texts; a narrow dock scrolls rather than cut the last one.
+    m_table->horizontalHeader()->setStretchLastSection(false);
     for (int v = 0; v < kSignalCount; ++v) {
         const RecordValueInfo& info = RecordValue(v);
         const QString texts[kColumnCount] = {QString::fromLatin1(info.name), QString(),

@@ -120,6 +120,16 @@ private slots:
         // 10 ms apart, as the text says, to well below a microsecond.
         QVERIFY(std::abs(*keys.begin() - 1700000000.0) < 1e-6);
         QVERIFY(std::abs(*keys.rbegin() - 1700000029.99) < 1e-6);
+        // The values export writes the times as the text says them.
+        QString error;
+        QVERIFY2(plot->ExportCsv(QStringLiteral("epoch.csv"), &error), qPrintable(error));
+        QFile csv(QStringLiteral("epoch.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QVERIFY(lines.size() >= 3001);
+        QVERIFY2(lines[1].startsWith("1700000000,"), lines[1].constData());
+        QVERIFY2(lines[2].startsWith("1700000000.01,"), lines[2].constData());
+        QVERIFY2(lines[3000].startsWith("1700000029.99,"), lines[3000].constData());
         // The time axis counts from the first record: its ticks are the seconds of the run.
         QCOMPARE(plot->TimeAxisOrigin(), 1700000000.0);
         QVERIFY(plot->Plot()->xAxis->label().contains(QStringLiteral("from 1700000000")));

@@ -8,6 +8,9 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 
 namespace {
 
@@ -50,6 +53,9 @@ TEST(ScriptedRunProgram, WhatCannotBePlayedEndsTheRunWithAStatusAndOneLine) {
     // The sample: 3000 records, 0 s to 29.99 s, record k at (k - 1) / 100 s.
     const QString data = QStringLiteral(TACTILO_SAMPLE_DATA);
     const QString missing = dir.filePath(QStringLiteral("nothere.dat"));
+    // The system's reason, in the language the program speaks too.
+    std::setlocale(LC_MESSAGES, "");
+    const QString noSuchFile = QString::fromLocal8Bit(std::strerror(ENOENT));
     const struct {
         const char* what;
         QStringList args;
@@ -59,7 +65,7 @@ TEST(ScriptedRunProgram, WhatCannotBePlayedEndsTheRunWithAStatusAndOneLine) {
         {"unopenable, autoplay and quit",
          {"--data", missing, "--autoplay", "--quit-at-end"},
          1,
-         {missing, "No such file or directory"}},
+         {missing, noSuchFile}},
         {"unopenable, quit", {"--data", missing, "--quit-at-end"}, 1, {missing}},
         {"unopenable, autoplay", {"--data", missing, "--autoplay"}, 1, {missing}},
         {"until before the start time",

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <charconv>
@@ -199,6 +200,26 @@ private slots:
                                     .arg(frame->width())
                                     .arg(frame->height())));
             QVERIFY(RunUntil([&] { return view->rect().contains(panel->geometry()); }));
+            // Every column of the values as wide as its texts (a narrow dock scrolls); at the
+            // large size all of them in view, and the dock can still be made wider.
+            QTableWidget* table = values->Table();
+            int columns = 0;
+            for (int c = 0; c < table->columnCount(); ++c) {
+                for (int r = 0; r < table->rowCount(); ++r)
+                    QVERIFY2(table->columnWidth(c) >=
+                                 table->fontMetrics().horizontalAdvance(table->item(r, c)->text()),
+                             qPrintable(QStringLiteral("column %1 (%2 px): '%3'")
+                                            .arg(c)
+                                            .arg(table->columnWidth(c))
+                                            .arg(table->item(r, c)->text())));
+                columns += table->columnWidth(c);
+            }
+            if (size.width() >= 1920)
+                QVERIFY2(RunUntil([&] { return table->viewport()->width() >= columns; }),
+                         qPrintable(QStringLiteral("columns %1, viewport %2")
+                                        .arg(columns)
+                                        .arg(table->viewport()->width())));
+            QVERIFY(values->maximumWidth() > values->width() || size.width() < 1920);
             // The docks still show something, and can be closed from their title bars.
             QVERIFY(plot->width() >= 80 && values->width() >= 80);
             QVERIFY(plot->features() & QDockWidget::DockWidgetClosable);
