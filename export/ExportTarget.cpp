@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/SafeFile.h"
+
 namespace {
 
 std::string Lower(std::string text) {
@@ -80,10 +82,9 @@ bool MakeTargetFolder(const ExportJob& job, std::string* why) {
     if (job.kind == ExportJob::kPngSequence) return true;  // the sink makes its folder
     const std::filesystem::path parent = std::filesystem::path(job.target).parent_path();
     if (parent.empty()) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) *why = "cannot make the folder \"" + parent.string() + "\": " + ec.message();
-    return !ec;
+    // Each folder made on its parent's descriptor, never through another user's link.
+    SafeFolder folder;
+    return folder.Open(parent.string(), true, why);
 }
 
 TargetCheck CheckExportTarget(const ExportJob& job) {

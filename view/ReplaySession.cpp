@@ -59,8 +59,12 @@ void ReplaySession::TryStart() {
         emit StartRefused(QString::fromStdString(started.message));
         return;
     }
-    Tell(started.message.empty() ? QStringLiteral("Went to record %1").arg(m_cursor.Current())
-                                 : QString::fromStdString(started.message));
+    QString told = started.message.empty()
+                       ? QStringLiteral("Went to record %1").arg(m_cursor.Current())
+                       : QString::fromStdString(started.message);
+    // The progress told meanwhile covered a problem in the data: it stays told.
+    if (!m_problemText.isEmpty()) told += QStringLiteral(". ") + m_problemText;
+    Tell(told);
     emit StartReached();
     if (m_autoplayWaits) {
         m_autoplayWaits = false;
@@ -117,6 +121,7 @@ void ReplaySession::Poll() {
                 m_reportedCount = -1;  // told below, even when the new file holds as many
                 m_toldProblems = 0;
                 m_toldAllProblems = false;
+                m_problemText.clear();
                 emit StartedOver();
                 break;
             }
@@ -152,6 +157,7 @@ void ReplaySession::TellProblems() {
     m_toldAllProblems = Indexed();
     const QString text = QStringLiteral("Data problem: ") +
                          QString::fromStdString(DataProblemsLine(SimFilePath(), index));
+    m_problemText = text;
     emit DataProblemFound(kept.front().record, text);
     Tell(text);
 }

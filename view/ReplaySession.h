@@ -95,5 +95,6 @@ private:
     std::optional<StartSearch> m_start;
     bool m_autoplayWaits = false;
     long long m_toldProblems = 0;
+    QString m_problemText;  // the last told
     bool m_toldAllProblems = false;
 };

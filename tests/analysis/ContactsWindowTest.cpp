@@ -9,9 +9,15 @@
 #include "app/ContactsSetup.h"
 #include "app/KeySheet.h"
 #include "app/MainFrame.h"
+#include "app/PlotDocksSetup.h"
+#include "docks/PlotDock.h"
 #include "docks/ReplayBar.h"
 #include "docks/Scrubber.h"
+#include "docks/ValuesDock.h"
 #include "platform/GLSurfaceWindow.h"
+#include "playback/RecordSeries.h"
+#include "playback/RecordSignals.h"
+#include "playback/ValuePass.h"
 #include "support/AppTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "view/ContactOverlay.h"
@@ -144,6 +150,45 @@ private slots:
                 QVERIFY(!Near(seen, Colour(ContactOverlay::kPenetratingColour)));
             }
         }
+    }
+
+    void derivedValuesInThePlotAndTheValuesWindow() {
+        // The object turns 90 degrees a record, a record every 0.01 s but once 0.03 s.
+        QByteArray text;
+        const double t[] = {0, 0.01, 0.02, 0.05, 0.06};
+        for (int k = 0; k < 5; ++k) {
+            QByteArray line = Record(k + 1, 0.0, k == 2 ? 0.003 : 0.0);
+            QList<QByteArray> fields = line.trimmed().split(' ');
+            fields[0] = QByteArray::number(t[k], 'f', 2);
+            fields[3] = QByteArray::number(90 * k);
+            text += fields.join(' ') + '\n';
+        }
+        WriteSimFile(text);
+        CMainFrame* frame = Start({"--plot", "tip1.gap,omega", "--values"});
+        QVERIFY(frame);
+        CPinzetView* view = View();
+        CPlotDock* plot = PlotDockOf(frame);
+        QVERIFY(plot);
+        QTRY_VERIFY_WITH_TIMEOUT(plot->Loaded() && plot->RecordCount() == 5, 30000);
+        plot->Series().Read([](const RecordSeries& s) {
+            QCOMPARE(s.Size(), size_t(5));
+            // tip1.gap: touching, but record 3 reaching in 0.003.
+            QVERIFY(std::fabs(s.Low(0, 2) + 0.003) < 1e-6);
+            QVERIFY(std::fabs(s.Low(0, 1)) < 1e-6);
+            // omega by central differences: record 3 (180 - 90) ... (270 - 90) / 0.04 = 4500.
+            QVERIFY(std::fabs(s.Low(1, 2) - 4500) < 1e-2);
+            QVERIFY(std::fabs(s.Low(1, 0) - 9000) < 1e-2);  // the first: forward
+        });
+        CValuesDock* values = ValuesDockOf(frame);
+        QVERIFY(values);
+        QVERIFY(view->SeekToRecord(4));
+        QTRY_COMPARE(values->RecordText(), QStringLiteral("Record 4"));
+        // Record 4 (t 0.05): (360 - 180) / (0.06 - 0.02) = 4500; its step 0.03.
+        QTRY_VERIFY(std::fabs(values->ValueText(kOmega).toDouble() - 4500) < 1e-2);
+        QVERIFY(std::fabs(values->ValueText(kTimeStep).toDouble() - 0.03) < 1e-6);
+        QCOMPARE(values->ValueText(kTip1Contact), QStringLiteral("1"));
+        QVERIFY(view->SeekToRecord(3));
+        QTRY_COMPARE(values->ValueText(kTip1Contact), QStringLiteral("2"));
     }
 
     void noMarkersWithoutTheOption() {

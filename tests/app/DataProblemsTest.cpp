@@ -107,6 +107,18 @@ private slots:
         view->SeekToRecord(1499);
         QTRY_VERIFY(Same(g_simFrame, expected[1499]));
     }
+
+    void theProblemStaysToldPastAStartFurtherOn() {
+        // Record 1400 lies beyond the records read before the window opens.
+        CMainFrame* frame = Start({QStringLiteral("--start-record"), QStringLiteral("1400")});
+        QVERIFY(frame);
+        CPinzetView* view = View();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->Replay()->StartPending(), 20000);
+        QTRY_VERIFY(frame->StatusBar()->currentMessage().contains(QStringLiteral("record 1400")));
+        QTRY_VERIFY2(frame->StatusBar()->currentMessage().contains(kTold),
+                     qPrintable(frame->StatusBar()->currentMessage()));
+        QCOMPARE(view->CurrentRecord(), 1400);
+    }
 };
 
 TACTILO_GUI_TEST_MAIN(DataProblemsTest)

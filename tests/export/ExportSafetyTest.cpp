@@ -244,10 +244,17 @@ TEST_F(ExportSafety, LinksOfAnotherUserInAStickyFolderAreNeverFollowed) {
          shared + "/v.mp4",
          false,
          1},
+        // A link where the folder the export makes would be: into the root-only folder.
+        {"screenshot's folder",
+         {"--screenshot-to", shared + "/sub/made.png"},
+         shared + "/sub",
+         false,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string pointsTo = c.dangling ? secret + "/made" : victim;
+        const bool folder = c.planted == shared + "/sub";
+        const std::string pointsTo = folder ? secret : c.dangling ? secret + "/made" : victim;
         std::string planted;
         // The other user plants the link just before the export starts, knowing its pid.
         const ProgramRun run = Export(c.args, NoDisplay(), [&c, &pointsTo] {
@@ -264,6 +271,7 @@ TEST_F(ExportSafety, LinksOfAnotherUserInAStickyFolderAreNeverFollowed) {
         EXPECT_EQ(Read(victim), "root's own data");
         struct stat st;
         EXPECT_NE(lstat((secret + "/made").c_str(), &st), 0) << "a file made through the link";
+        EXPECT_NE(lstat((secret + "/made.png").c_str(), &st), 0) << "a file made through the link";
         // Nothing half-written is left: what is named like a temporary is the planted link.
         for (const auto& [name, what] : Snapshot(shared))
             if (name.find("partial") != std::string::npos) {

@@ -5,6 +5,7 @@
 
 #include "GLRecorder.h"
 #include "panels/InformationTexts.h"
+#include "playback/RecordScanner.h"
 #include "playback/SimFrame.h"
 #include "scene/Scene.h"
 #include "support/PanelTextOracle.h"
@@ -75,12 +76,26 @@ SimInputResult CheckSimInput(const unsigned char* data, std::size_t size) {
         return result;
     }
     std::size_t vertexCount = 0;
+    // The index's scanner reads the same bytes alongside: the same reads, the same records.
+    ScanInput bytes(reinterpret_cast<const char*>(data), size);
+    RecordScanner scanner(bytes);
+    SimFrame scanned = {};
+    double scannedTime = 0;
     while (result.reads < kMaxReadsPerInput && result.failure.empty()) {
         const long before = std::ftell(g_pSimFile);
         const SimFrame previous = g_simFrame;
         ReadSimFrame();
         ++result.reads;
         const long after = std::ftell(g_pSimFile);
+        const ScannedRead read = scanner.Next();
+        scanner.Accept();
+        scanner.ConvertInto(scanned, scannedTime);
+        if (read.next != after || read.ranOut != (std::feof(g_pSimFile) != 0) ||
+            !SameRecord(scanned, g_simFrame)) {
+            result.failure = "the record scanner read otherwise: to " + std::to_string(read.next) +
+                             " against " + std::to_string(after);
+            break;
+        }
         const bool last = after == before || result.reads == kMaxReadsPerInput;
         if (result.reads <= kDrawnReads || result.reads % kDrawEvery == 0 || last)
             result.failure = CheckScene(&vertexCount);
