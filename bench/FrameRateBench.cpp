@@ -259,6 +259,8 @@ public:
     // Where a window beside the main window's right edge goes.
     QPoint Beside() const { return QPoint(m_frame->frameGeometry().right() + 1, 0); }
     QRect Geometry() const { return m_frame->frameGeometry(); }
+    // The GL window's size as it came out (docks beside it may keep it smaller).
+    Size ViewSize() const { return {m_view->Surface()->width(), m_view->Surface()->height()}; }
 
     ~ApplicationLoop() {
         CPinzetApp::Instance()->CloseMainWindow();
@@ -512,9 +514,13 @@ RatioSummary MeasureAtSize(const Options& o, Size size) {
 // panel open as start-up leaves it: against a bare loop of its own, interleaved.
 RatioSummary MeasureDocksAtSize(const Options& o, Size size) {
     std::vector<LoopRun> bare, docks;
+    Size shown = size;
     {
         ApplicationLoop application(size, {"--plot", "angle,f1j1,f2j1", "--values"});
-        BareLoop reference(size, application.Beside());
+        // Against a bare loop of the view's own size: where the docks keep the view smaller, a
+        // larger bare window would flatter the application.
+        shown = application.ViewSize();
+        BareLoop reference(shown, application.Beside());
         CheckOnScreen("main window with docks", application.Geometry());
         CheckOnScreen("bare loop's window", reference.Geometry());
         for (int r = 0; r < o.reps; ++r) {
@@ -526,7 +532,10 @@ RatioSummary MeasureDocksAtSize(const Options& o, Size size) {
             }
         }
     }
-    std::printf("%dx%d with the replay bar, Plot and Values docks:\n", size.width, size.height);
+    std::printf(
+        "%dx%d with the replay bar, Plot and Values docks (the view %dx%d, the bare loop "
+        "as large):\n",
+        size.width, size.height, shown.width, shown.height);
     PrintLoop("bare loop", bare);
     PrintLoop("application with docks", docks);
     const Spread cpu = SpreadOf(PairedRatios(bare, docks, &LoopRun::ProcessCpuMsPerFrame));
