@@ -234,10 +234,10 @@ void StartCompare(CMainFrame* frame, const CommandLineInfo& info) {
         bar->AddText(QStringLiteral("runsReadout"), QStringLiteral("Recordings shown"),
                      QStringLiteral("The record each recording shows"), 24);
     const auto update = [frame, readout, overlayButton] {
-        readout->SetText(RunsReadoutText(frame));
         RunSet* runs = RunsOf(frame);
-        // Only with something to compare.
+        // Only with something to compare; nothing is written for a readout not shown.
         const bool several = runs != nullptr && runs->Size() > 1;
+        if (several) readout->SetText(RunsReadoutText(frame));
         readout->setVisible(several);
         overlayButton->setVisible(several);
     };

@@ -74,22 +74,42 @@ CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values")
 }
 
 void CValuesDock::SetRecord(long long k, const SimFrame& values) {
-    SignalRow row;
-    if (k > 0)
-        FillRow(values, Derive(nullptr, values, nullptr, CurrentContactTolerance()), row);
-    else
-        RecordOnlyRow(values, row);  // no record yet: nothing to derive
-    SetRecord(k, row);
+    // Derived and formatted when shown, at most at the screen's rate, not at every frame.
+    m_shownRecord = k;
+    m_pendingFrame = values;
+    m_pending = true;
+    ScheduleRepaint();
 }
 
-void CValuesDock::SetRecord(long long k, const SignalRow& values) {
-    m_shownRecord = k;
+void CValuesDock::TakePending() const {
+    if (!m_pending) return;
+    m_pending = false;
+    SignalRow row;
+    if (m_shownRecord > 0)
+        FillRow(m_pendingFrame, Derive(nullptr, m_pendingFrame, nullptr, CurrentContactTolerance()),
+                row);
+    else
+        RecordOnlyRow(m_pendingFrame, row);  // no record yet: nothing to derive
+    TakeRow(row);
+}
+
+void CValuesDock::TakeRow(const SignalRow& values) const {
     for (int v = 0; v < kSignalCount; ++v) {
         std::string text = FormatRecordValue(values.value[v]);
         if (text == m_shown[static_cast<size_t>(v)]) continue;
         m_shown[static_cast<size_t>(v)] = std::move(text);
         ++m_textsSet;
     }
+}
+
+void CValuesDock::SetRecord(long long k, const SignalRow& values) {
+    m_shownRecord = k;
+    m_pending = false;
+    TakeRow(values);
+    ScheduleRepaint();
+}
+
+void CValuesDock::ScheduleRepaint() {
     // The texts follow every frame; the screen, which shows no more than its refresh rate
     // anyway, is repainted at most that often.
     if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintIntervalMs)
@@ -101,6 +121,7 @@ void CValuesDock::SetRecord(long long k, const SignalRow& values) {
 void CValuesDock::Repaint() {
     m_repaintTimer.stop();
     m_sinceRepaint.start();
+    TakePending();
     if (m_shownRecord != m_paintedRecord) {
         m_record->setText(RecordText());
         m_paintedRecord = m_shownRecord;
@@ -169,6 +190,7 @@ bool CValuesDock::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString CValuesDock::ValueText(int value) const {
+    TakePending();
     return QString::fromStdString(m_shown.at(static_cast<size_t>(value)));
 }
 

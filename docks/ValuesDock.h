@@ -42,7 +42,10 @@ public:
     QString CopyText() const;
     void CopyToClipboard() const;
     // Texts set since the dock was made: unchanged values cost nothing.
-    long long TextsSet() const { return m_textsSet; }
+    long long TextsSet() const {
+        TakePending();
+        return m_textsSet;
+    }
     QTableWidget* Table() const { return m_table; }
 
     // Other recordings' values beside the shown record's, a column each next to the Value
@@ -64,11 +67,18 @@ private:
 
     QLabel* m_record = nullptr;
     QTableWidget* m_table = nullptr;
-    std::array<std::string, kSignalCount> m_shown;
+    void ScheduleRepaint();
+    // The record last given, derived and formatted now if it was not yet.
+    void TakePending() const;
+    void TakeRow(const SignalRow& row) const;
+
+    mutable std::array<std::string, kSignalCount> m_shown;
+    mutable bool m_pending = false;
+    SimFrame m_pendingFrame = {};
     long long m_shownRecord = -1;
     long long m_paintedRecord = -1;
     QElapsedTimer m_sinceRepaint;
     QTimer m_repaintTimer;
-    long long m_textsSet = 0;
+    mutable long long m_textsSet = 0;
     int m_runs = 1;
 };

@@ -95,7 +95,11 @@ int ReadSimRecordTimed(FILE* stream, SimFrame& into, double& time) {
         std::fscanf(stream, kTimedFormat, &from, &v[0], &to, &v[1], &v[2], &v[3], &v[4], &v[5],
                     &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15],
                     &v[16], &v[17], &v[18], &v[19], &v[20]);
-    if (converted < 1 || start < 0 || from < 0 || to <= from) return converted;
+    if (converted < 1) return converted;
+    if (start < 0 || from < 0 || to <= from) {
+        time = v[0];  // where the text cannot be found again, the float is all there is
+        return converted;
+    }
     char small[64];
     std::string large;
     const std::size_t length = static_cast<std::size_t>(to - from);
