@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/Display.h"
-#include "platform/GLDriverWarmUp.h"
 
 namespace {
 // Qt takes "--name" for "-name" in its own options.
@@ -166,8 +165,5 @@ int CheckWindowSystemBeforeStart(int& argc, char** argv) {
         return verdict.exitStatus;
     }
     BeginPlatformStart(request.spelled);
-    // On X, the GL driver loads while the application object and the menus are made.
-    if (request.platforms.empty() || request.platforms.front().name == "xcb")
-        StartGLDriverWarmUp(request.display.c_str());
     return 0;
 }

@@ -147,6 +147,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X display: run it under xvfb-run\n");
         return 1;
     }
+    // Windows come and go while the tree is walked: a window gone meanwhile is no error here.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // A window of the view's size already there would be taken for the runs' own.
+    if (FindView(display, DefaultRootWindow(display), 0, 0)) {
+        std::fprintf(stderr, "a window of %dx%d is already on this display: close it first\n",
+                     kViewWidth, kViewHeight);
+        return 1;
+    }
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tactilo-startup-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "home");

@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "platform/GLBinding.h"
-#include "platform/GLDriverWarmUp.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/RunSet.h"
 #include "playback/SimFrame.h"
@@ -48,14 +47,11 @@ bool CPinzetView::PreCreateWindow() {
 }
 
 int CPinzetView::OnCreate() {
-    // The native windows must exist before a context can be bound to them. The driver loading
-    // on its own connection since start-up is waited for first: one thread sets GLX up at a time.
-    WaitForGLDriverWarmUp();
+    // The native windows must exist before a context can be bound to them.
     m_container->winId();
     m_surface->create();
     std::string reason;
     m_hRC = CreateRenderingContext(m_surface, &reason);
-    EndGLDriverWarmUp();
     if (m_hRC == nullptr) {
         std::fprintf(stderr, "tactilo: cannot start: %s\n", reason.c_str());
         return -1;
