@@ -29,6 +29,7 @@
 
 using testing_support::ModalHandlersDone;
 using testing_support::OnNextModalOf;
+using testing_support::SystemReason;
 
 namespace {
 constexpr uid_t kOtherUser = 65534;  // nobody
@@ -130,8 +131,8 @@ private slots:
             {"device at the name", Fault::kDevice, QStringLiteral("device")},
             {"another user's link at the name", Fault::kForeignLink,
              QStringLiteral("symbolic link")},
-            {"full disk", Fault::kFull, qt_error_string(ENOSPC)},
-            {"read-only disk", Fault::kReadOnly, qt_error_string(EROFS)},
+            {"full disk", Fault::kFull, SystemReason(ENOSPC)},
+            {"read-only disk", Fault::kReadOnly, SystemReason(EROFS)},
         };
         for (const bool csv : {true, false})
             for (const auto& f : faults)

@@ -100,8 +100,8 @@ private slots:
         QTest::addColumn<bool>("earlierPage");
         QTest::addColumn<QString>("reason");
         // As the file reports them, in whatever language the user's locale gives.
-        const QString noSpace = qt_error_string(ENOSPC);
-        const QString tooLarge = qt_error_string(EFBIG);
+        const QString noSpace = SystemReason(ENOSPC);
+        const QString tooLarge = SystemReason(EFBIG);
         QTest::newRow("tmpfs full") << int(Full::Tmpfs) << false << noSpace;
         QTest::newRow("tmpfs full, a page there before") << int(Full::Tmpfs) << true << noSpace;
         QTest::newRow("file-size limit") << int(Full::FileSizeLimit) << false << tooLarge;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <cstring>
 
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
@@ -177,4 +178,8 @@ int RunGuiTestSuite(int argc, char** argv, QObject* suite) {
     app.CloseMainWindow();
     QDir::setCurrent(QDir::tempPath());
     return failed;
+}
+
+QString testing_support::SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }

@@ -41,6 +41,10 @@ CMainFrame* StartMainWindow();
 void CloseMainWindow();
 CPinzetView* View();
 
+// The system's text for an errno as the program says it, in the user's language (Qt's own
+// error strings keep a few of them in English whatever the locale).
+QString SystemReason(int error);
+
 // Runs a real event loop (so the idle pump runs) until cond holds or timeoutMs passes.
 bool RunUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
 // Runs a real event loop until the view has painted n more frames; false once timeoutMs pass
