@@ -2,7 +2,9 @@
 // again offscreen from the current record and camera: it runs no frame and reads no record.
 #include <GL/gl.h>
 
+#include <QAction>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
@@ -185,7 +187,21 @@ void CPinzetView::OnFilePrintPreview() {
         page.m_rectDraw = PrintableArea(p);
         PrintPage(this, painter, page);
     });
+    // The preview's own Print button would show a print dialog that opens its output file
+    // unchecked and print straight into it; instead the preview closes and the print goes the
+    // way of File > Print, with its checked dialog and its checked file.
+    bool print = false;
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* action : preview.findChildren<QAction*>()) {
+        if (action->text() != printText) continue;
+        QObject::disconnect(action, nullptr, &preview, nullptr);
+        connect(action, &QAction::triggered, &preview, [&preview, &print] {
+            print = true;
+            preview.accept();
+        });
+    }
     preview.exec();
+    if (print) PrintDocument(this, false);
 }
 
 std::span<const CommandEntry<CPinzetView>> CPinzetView::PrintCommands() {

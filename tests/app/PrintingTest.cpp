@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -278,12 +279,17 @@ private slots:
 
     void aTargetThatIsNoRegularFileIsRefusedInThePrintDialog_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("named pipe") << "pipe";
-        QTest::newRow("socket") << "socket";
-        QTest::newRow("device") << "device";
+        QTest::addColumn<bool>("fromPreview");  // printed with the preview's own Print button
+        for (const bool fromPreview : {false, true}) {
+            const char* way = fromPreview ? "preview: " : "print: ";
+            QTest::addRow("%snamed pipe", way) << "pipe" << fromPreview;
+            QTest::addRow("%ssocket", way) << "socket" << fromPreview;
+            QTest::addRow("%sdevice", way) << "device" << fromPreview;
+        }
     }
     void aTargetThatIsNoRegularFileIsRefusedInThePrintDialog() {
         QFETCH(QString, kind);
+        QFETCH(bool, fromPreview);
         QString target = QDir::current().absoluteFilePath(kind);
         QFile::remove(target);
         int reader = -1, listener = -1;
@@ -307,7 +313,7 @@ private slots:
         const unsigned long frames = view->FramesDrawn();
         QString told;
         bool stayed = false;
-        OnNextModal([&](QWidget* w) {
+        auto answerPrintDialog = [&](QWidget* w) {
             auto* dialog = qobject_cast<QPrintDialog*>(w);
             QVERIFY(dialog);
             auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
@@ -330,15 +336,45 @@ private slots:
             // Refused: the dialog is still there for another name.
             stayed = dialog->isVisible() && dialog->result() != QDialog::Accepted;
             dialog->reject();
-        });
-        frame->RouteCommand(cmd::kFilePrint);
+        };
+        // The preview's print dialog opens wherever its Print button leads, perhaps inside the
+        // preview's own loop: it is answered by a watch on the modal window.
+        QTimer watch;
+        bool answered = false;
+        if (fromPreview) {
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                if (answered || dialog == nullptr || !dialog->isVisible()) return;
+                answered = true;
+                answerPrintDialog(dialog);
+            });
+            watch.start();
+            OnNextModal([&](QWidget* w) {
+                auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+                QVERIFY(preview);
+                const QString printText =
+                    QCoreApplication::translate("QPrintPreviewDialog", "Print");
+                QAction* print = nullptr;
+                for (QAction* action : preview->findChildren<QAction*>())
+                    if (action->text() == printText) print = action;
+                QVERIFY(print);
+                print->trigger();
+            });
+        } else {
+            OnNextModal(answerPrintDialog);
+        }
+        frame->RouteCommand(fromPreview ? cmd::kFilePrintPreview : cmd::kFilePrint);
         QVERIFY(ModalHandlersDone());
+        watch.stop();
+        QVERIFY(answered || !fromPreview);
         QCOMPARE(told.section(QLatin1Char('\n'), 0, 0),
                  QStringLiteral("印刷を開始できませんでした。"));
         QVERIFY2(told.contains(target) && told.contains(QStringLiteral("not a regular file")),
                  qPrintable(told));
         QVERIFY(stayed);
-        QCOMPARE(view->FramesDrawn(), frames);
+        // The preview, once closed, uncovers the view, which draws as it does whenever uncovered.
+        if (!fromPreview) QCOMPARE(view->FramesDrawn(), frames);
         if (reader >= 0) {
             char byte;
             QCOMPARE(::read(reader, &byte, 1), ssize_t(0));  // nothing was written into it
