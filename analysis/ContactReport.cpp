@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "analysis/HandChain.h"
 #include "playback/RecordIndex.h"
@@ -25,6 +26,17 @@ void RunReportBuilder::Take(const SimFrame& record, double time) {
     current_ = record;
     currentTime_ = time;
     ++taken_;
+}
+
+void RunReportBuilder::NeighbourBefore(const SimFrame& record, double time) {
+    before_ = record;
+    beforeTime_ = time;
+    neighbourBefore_ = true;
+}
+
+void RunReportBuilder::NeighbourAfter(const SimFrame& record, double time) {
+    after_ = record;
+    afterTime_ = time;
 }
 
 namespace {
@@ -65,7 +77,7 @@ void RunReportBuilder::FixUsualStep() {
 }
 
 void RunReportBuilder::Settle(const SimFrame* after, double afterTime) {
-    const long long record = taken_;
+    const long long record = firstRecord_ - 1 + taken_;
     const HandPose pose = HandPoseOf(current_);
     const double tolerance = tolerance_.For(current_.value[18]);
     report_.tolerance = tolerance;
@@ -97,7 +109,7 @@ void RunReportBuilder::Settle(const SimFrame* after, double afterTime) {
     }
     // The turning rate: central inside, one-sided at the ends.
     double rate = std::nan("");
-    const bool before = record > 1;
+    const bool before = taken_ > 1 || neighbourBefore_;
     if (before && after)
         rate =
             (after->value[3] - static_cast<double>(before_.value[3])) / (afterTime - beforeTime_);
@@ -114,7 +126,7 @@ void RunReportBuilder::Settle(const SimFrame* after, double afterTime) {
 
 RunReport RunReportBuilder::Finish(std::string name, std::string path) {
     if (taken_ > 0) {
-        Settle(nullptr, 0.0);
+        Settle(after_ ? &*after_ : nullptr, afterTime_);
         if (!usualKnown_) FixUsualStep();  // fewer steps than the sample: all of them
         report_.duration = currentTime_ - firstTime_;
         report_.rotationTotal = current_.value[3] - firstAngle_;
@@ -125,17 +137,10 @@ RunReport RunReportBuilder::Finish(std::string name, std::string path) {
     return std::move(report_);
 }
 
-bool ReportRun(const std::string& path, const std::string& name, const ContactTolerance& tolerance,
-               RunReport& report, std::string* error, const std::atomic<bool>* cancel) {
-    RecordIndex index(path);
-    if (index.OpenError() != 0) {
-        if (error) *error = "cannot read " + PathForMessages(path) + ": " + index.OpenFailure();
-        return false;
-    }
-    RunReportBuilder builder(tolerance);
-    index.SetRecordCallback(
-        RecordIndex::TimedRecordCallback([&builder](long long, const SimFrame& values,
-                                                    double time) { builder.Take(values, time); }));
+namespace {
+
+// Builds the index to its end; false when cancelled.
+bool BuildAll(RecordIndex& index, const std::atomic<bool>* cancel, std::string* error) {
     while (!index.IsComplete()) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             if (error) *error = "cancelled";
@@ -143,6 +148,54 @@ bool ReportRun(const std::string& path, const std::string& name, const ContactTo
         }
         if (index.BuildSome(1 << 16) == 0) break;
     }
+    return true;
+}
+
+}  // namespace
+
+bool ReportRun(const std::string& path, const std::string& name, const ContactTolerance& tolerance,
+               RunReport& report, std::string* error, const std::atomic<bool>* cancel,
+               const std::optional<RunPart>& part) {
+    // All records unless a part asks for fewer: then they are counted first, on an index of
+    // their own that keeps no checkpoints.
+    PartSpan span{1, std::numeric_limits<long long>::max()};
+    if (part) {
+        RecordIndex counter(path, std::numeric_limits<long long>::max());
+        if (counter.OpenError() != 0) {
+            if (error)
+                *error = "cannot read " + PathForMessages(path) + ": " + counter.OpenFailure();
+            return false;
+        }
+        if (!BuildAll(counter, cancel, error)) return false;
+        const long long records = counter.RecordCount();
+        span = SpanOfPart(*part, records);
+        if (span.Empty()) {
+            if (error)
+                *error = records == 0
+                             ? PathForMessages(path) + " holds no records"
+                             : "part " + std::to_string(part->index) + " of " +
+                                   std::to_string(part->count) + " of " + PathForMessages(path) +
+                                   " holds no record: it holds only " + std::to_string(records);
+            return false;
+        }
+    }
+    RecordIndex index(path);
+    if (index.OpenError() != 0) {
+        if (error) *error = "cannot read " + PathForMessages(path) + ": " + index.OpenFailure();
+        return false;
+    }
+    RunReportBuilder builder(tolerance);
+    builder.NumberFrom(span.first);
+    index.SetRecordCallback(RecordIndex::TimedRecordCallback(
+        [&builder, span](long long record, const SimFrame& values, double time) {
+            if (record >= span.first && record <= span.last)
+                builder.Take(values, time);
+            else if (record == span.first - 1)
+                builder.NeighbourBefore(values, time);
+            else if (record == span.last + 1)
+                builder.NeighbourAfter(values, time);
+        }));
+    if (!BuildAll(index, cancel, error)) return false;
     report = builder.Finish(name, path);
     report.problemCount = index.ProblemCount();
     report.problemsLine = DataProblemsLine(path, index);

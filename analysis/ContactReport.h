@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/Contact.h"
+#include "playback/RunPart.h"
 #include "playback/SimFrame.h"
 
 // Consecutive records, both included (1-based), and their times.
@@ -62,6 +63,11 @@ class RunReportBuilder {
 public:
     explicit RunReportBuilder(const ContactTolerance& tolerance);
     void Take(const SimFrame& record, double time);
+    // For a part of a recording: the number of the first record taken (1 otherwise), and the
+    // records just outside it, which only the turning rate at its edges reads.
+    void NumberFrom(long long firstRecord) { firstRecord_ = firstRecord; }
+    void NeighbourBefore(const SimFrame& record, double time);
+    void NeighbourAfter(const SimFrame& record, double time);
     // The report of the records taken; the builder is spent.
     RunReport Finish(std::string name, std::string path);
 
@@ -78,12 +84,19 @@ private:
     std::vector<double> firstSteps_;
     bool usualKnown_ = false;
     bool inSpan_[2] = {false, false};
+    long long firstRecord_ = 1;
+    bool neighbourBefore_ = false;
+    std::optional<SimFrame> after_;
+    double afterTime_ = 0;
 };
 
 // Reads the data file at `path` through the record index (its data problems included) and
-// reports it. False with `error` set when the file cannot be read at all, or `cancel` was set.
+// reports it, or only the records of `part` (numbered over the whole file; the records are
+// counted first). False with `error` set when the file cannot be read at all, the part holds
+// no record, or `cancel` was set.
 bool ReportRun(const std::string& path, const std::string& name, const ContactTolerance& tolerance,
-               RunReport& report, std::string* error, const std::atomic<bool>* cancel = nullptr);
+               RunReport& report, std::string* error, const std::atomic<bool>* cancel = nullptr,
+               const std::optional<RunPart>& part = std::nullopt);
 
 // The report as JSON (schema version 1) and as CSV (a header and one row per run), numbers
 // with '.' whatever the locale.

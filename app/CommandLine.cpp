@@ -201,7 +201,7 @@ const std::vector<Option>& Options() {
              return {};
          }},
         {"part", 0, "I/K", Group::kExport,
-         "export part I of K equal parts of the records (instead of --range)",
+         "export or report part I of K equal parts of the records (instead of --range)",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              RunPart part;
              if (std::string e = ParseRunPart(v, &part); !e.empty()) return e;
@@ -446,6 +446,7 @@ CommandLineInfo Error(std::string text) {
 // Options that make sense only together with others.
 std::string CheckCombination(const CommandLineInfo& info, const std::vector<const Option*>& seen) {
     const bool exporting = info.exporting.kind != ExportOptions::kNone;
+    const bool reporting = !info.analysis.report.empty();
     int kinds = 0;
     for (const Option* o : seen) {
         const std::string name = o->longName;
@@ -477,7 +478,8 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         for (const Option* o : seen) {
             const std::string name = o->longName;
             const bool fits = name == "report" || name == "data" || name == "contact-tolerance" ||
-                              name == "compare" || name == "name" || name == "strict";
+                              name == "compare" || name == "name" || name == "strict" ||
+                              name == "part";
             if (!fits) return "--" + name + " cannot be used with --report";
         }
     }
@@ -485,7 +487,7 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         const std::string name = o->longName;
         const bool startOrData =
             name == "data" || name == "start-record" || name == "start-time" || name == "strict";
-        if (o->group == Group::kExport && !exporting)
+        if (o->group == Group::kExport && !exporting && !(name == "part" && reporting))
             return "--" + name + " is for --export-png, --export-video and --screenshot-to";
         if (exporting && (o->group == Group::kPlot || o->group == Group::kAnalysis ||
                           (o->group == Group::kReplay && !startOrData)))

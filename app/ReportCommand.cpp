@@ -49,7 +49,7 @@ int RunReportCommand(const CommandLineInfo& info) {
         const std::string name = given.empty() ? RunNameFor(paths[i]) : given;
         RunReport report;
         std::string error;
-        if (!ReportRun(paths[i], name, tolerance, report, &error)) {
+        if (!ReportRun(paths[i], name, tolerance, report, &error, nullptr, info.exporting.part)) {
             std::fprintf(stderr, "tactilo: %s\n", error.c_str());
             return 1;
         }

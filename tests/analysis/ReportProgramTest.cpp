@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -238,6 +240,105 @@ TEST(ReportProgram, CsvHasOneRowPerRun) {
     EXPECT_NEAR(deep[10].toDouble(), 0.2, 1e-6) << "tip1_deepest";
     EXPECT_EQ(deep[11], "5") << "tip1_deepest_record";
     EXPECT_EQ(deep[13], "1") << "tip1_penetration_spans";
+}
+
+// The reports of parts I of K, each run on its own, together tell what the whole report tells:
+// their records add up, their record numbers are those of the whole file, their spans join to
+// the whole's, and the deepest reach and fastest turn of the whole are those of one part.
+TEST(ReportProgram, PartsTogetherTellTheWholeRun) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("gl.dat"));
+    const long long n = 101;
+    // Reaching in over records 21-60 (20 only touches, 45 deepest) and 70-101, the object turning
+    // ever faster by whole turns, so that its square stays put.
+    std::string text;
+    for (long long k = 1; k <= n; ++k) {
+        const double reach = k >= 20 && k <= 60
+                                 ? 0.01 + 0.001 * static_cast<double>(25 - std::llabs(45 - k))
+                             : k >= 70 ? 0.02
+                                       : -0.1;
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "%.6f 0 %.7f %lld 0 0 0 0 0 0 0 0.25 0.25 0.25 0.25 0.5 0.5 0.5 1 4 0.125\n",
+                      0.01 * static_cast<double>(k - 1), 2.625 - reach, 360 * k * k);
+        text += line;
+    }
+    WriteFile(data, text);
+    const ProgramRun whole = Tactilo({"--data", data, "--report", "-"});
+    ASSERT_EQ(whole.exitCode, 0) << Text(whole);
+    const QJsonObject all = FirstRun(whole.out);
+    ASSERT_EQ(all["records"].toInt(), n);
+    const QJsonObject allTip = all.value("tips")[0].toObject();
+    ASSERT_EQ(allTip["spans"].toArray(), (QJsonArray{QJsonArray{21, 60}, QJsonArray{70, 101}}));
+
+    for (const long long k : {2LL, 3LL, 7LL, 101LL}) {
+        SCOPED_TRACE("parts: " + std::to_string(k));
+        long long records = 0;
+        QJsonArray joined;
+        QJsonObject deepest;
+        double omegaMax = 0;
+        for (long long i = 1; i <= k; ++i) {
+            const ProgramRun r = Tactilo({"--data", data, "--report", "-", "--part",
+                                          QString::number(i) + "/" + QString::number(k)});
+            ASSERT_EQ(r.exitCode, 0) << Text(r);
+            const QJsonObject run = FirstRun(r.out);
+            const long long first = (i - 1) * n / k + 1, last = i * n / k;
+            EXPECT_EQ(run["records"].toInt(), last - first + 1) << "part " << i;
+            EXPECT_NEAR(run["duration"].toDouble(), 0.01 * static_cast<double>(last - first), 1e-9);
+            records += run["records"].toInt();
+            const QJsonObject tip = run.value("tips")[0].toObject();
+            for (const QJsonValue span : tip["spans"].toArray()) {
+                const QJsonArray s = span.toArray();
+                EXPECT_GE(s[0].toInt(), first);
+                EXPECT_LE(s[1].toInt(), last);
+                // A span cut by the parts' border goes on in the next part.
+                if (!joined.isEmpty() && joined.last()[1].toInt() + 1 == s[0].toInt() &&
+                    s[0].toInt() == first) {
+                    QJsonArray grown = joined.last().toArray();
+                    grown[1] = s[1];
+                    joined[joined.size() - 1] = grown;
+                } else {
+                    joined.append(s);
+                }
+            }
+            const QJsonObject d = tip["deepest"].toObject();
+            if (!d.isEmpty() &&
+                (deepest.isEmpty() || d["depth"].toDouble() > deepest["depth"].toDouble()))
+                deepest = d;
+            omegaMax = std::max(omegaMax, run.value("object")["omega_max"].toDouble());
+        }
+        EXPECT_EQ(records, n);
+        EXPECT_EQ(joined, allTip["spans"].toArray());
+        EXPECT_EQ(deepest["record"].toInt(), 45);
+        EXPECT_EQ(deepest, allTip["deepest"].toObject());
+        // The turning rate at a part's edges is read across the border, as in the whole file.
+        EXPECT_DOUBLE_EQ(omegaMax, all.value("object")["omega_max"].toDouble());
+    }
+}
+
+TEST(ReportProgram, PartsThatCannotBeAreRefused) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("gl.dat"));
+    std::string text;
+    for (int k = 1; k <= 5; ++k) text += Line(0.01 * (k - 1), 0.0);
+    WriteFile(data, text);
+    struct Case {
+        const char* part;
+        int status;
+    };
+    // Not a part: a mistake on the command line. A part past the records: it holds none.
+    for (const Case& c : {Case{"0/2", 2}, Case{"3/2", 2}, Case{"1/0", 2}, Case{"2", 2},
+                          Case{"a/b", 2}, Case{"-1/2", 2}, Case{"1/6", 1}}) {
+        SCOPED_TRACE(c.part);
+        const ProgramRun r =
+            Tactilo({"--data", data, "--report", "-", "--part", QString::fromLatin1(c.part)});
+        EXPECT_EQ(r.exitCode, c.status) << Text(r);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QStringLiteral("part"))) << r.err.toStdString();
+    }
+    // With --range, a report still takes no other option of an export.
+    const ProgramRun r = Tactilo({"--data", data, "--report", "-", "--range", "1:2"});
+    EXPECT_EQ(r.exitCode, 2) << Text(r);
 }
 
 }  // namespace
