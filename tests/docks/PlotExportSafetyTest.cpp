@@ -24,6 +24,7 @@
 #include <string>
 
 #include "docks/PlotDock.h"
+#include "support/FolderState.h"
 #include "support/GuiTestSupport.h"
 #include "support/ModalGuard.h"
 
@@ -31,8 +32,11 @@ using testing_support::ModalHandlersDone;
 using testing_support::OnNextModalOf;
 using testing_support::SystemReason;
 
+using testing_support::AsOtherUser;
+using testing_support::FolderSnapshot;
+using testing_support::kOtherUser;
+
 namespace {
-constexpr uid_t kOtherUser = 65534;  // nobody
 
 std::string Read(const std::string& path) {
     QFile f(QString::fromStdString(path));
@@ -43,34 +47,6 @@ bool Put(const std::string& path, const std::string& bytes) {
     QFile f(QString::fromStdString(path));
     return f.open(QIODevice::WriteOnly) &&
            f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-}
-
-std::map<std::string, std::string> Snapshot(const std::string& dir) {
-    std::map<std::string, std::string> entries;
-    for (const QString& name :
-         QDir(QString::fromStdString(dir))
-             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const std::string path = dir + "/" + name.toStdString();
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
-        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_ino);
-        if (S_ISREG(st.st_mode)) what += " " + Read(path);
-        entries[name.toStdString()] = what;
-    }
-    return entries;
-}
-
-bool AsOtherUser(const std::function<bool()>& what) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
-            _exit(2);
-        _exit(what() ? 0 : 1);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct DockHost {
@@ -189,7 +165,7 @@ private slots:
             case Fault::kReadOnly:
                 break;
         }
-        const auto before = Snapshot(dir);
+        const auto before = FolderSnapshot(dir);
 
         auto host = std::make_unique<DockHost>();
         QTRY_VERIFY(host->dock->Loaded());
@@ -210,13 +186,13 @@ private slots:
             QTRY_VERIFY2(ModalHandlersDone(), "the failure is told");
             QVERIFY2(told.contains(QString::fromStdString(target)), qPrintable(told));
             QVERIFY2(told.contains(reason), qPrintable(told));
-            QCOMPARE(Snapshot(dir), before);
+            QCOMPARE(FolderSnapshot(dir), before);
         } else {
             // Written in full, beside what was planted, which stays as it was.
             const std::string written = Read(target);
             QVERIFY(written.starts_with("time,angle,f2j1\n"));
             QCOMPARE(std::count(written.begin(), written.end(), '\n'), 3001);
-            auto after = Snapshot(dir);
+            auto after = FolderSnapshot(dir);
             QVERIFY(after.erase("values.csv") == 1);
             QCOMPARE(after, before);
         }

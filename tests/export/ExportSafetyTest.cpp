@@ -27,10 +27,15 @@
 #include <map>
 #include <string>
 
+#include "support/FolderState.h"
+
+using testing_support::AsOtherUser;
+using testing_support::FolderSnapshot;
+using testing_support::kOtherUser;
+
 namespace {
 const QString kProgram = qEnvironmentVariable("TACTILO_TEST_PROGRAM", TACTILO_PROGRAM);
 const QString kSample = QStringLiteral(TACTILO_SAMPLE_DATA);
-constexpr uid_t kOtherUser = 65534;  // nobody
 
 struct ProgramRun {
     int exitCode = -1;
@@ -106,43 +111,6 @@ void Put(const std::string& path, const std::string& bytes) {
     ASSERT_GE(fd, 0) << path << ": " << std::strerror(errno);
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(fd);
-}
-
-// A folder's entries as lstat sees them, with regular files' bytes.
-std::map<std::string, std::string> Snapshot(const std::string& dir) {
-    std::map<std::string, std::string> entries;
-    const QDir d(QFile::decodeName(QByteArray::fromStdString(dir)));
-    for (const QString& name :
-         d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const std::string n = QFile::encodeName(name).toStdString();
-        const std::string path = dir + "/" + n;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
-        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_ino) + " " +
-                           std::to_string(st.st_rdev);
-        if (S_ISREG(st.st_mode)) what += " " + Read(path);
-        if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            const ssize_t k = readlink(path.c_str(), target, sizeof target);
-            what += " -> " + std::string(target, k > 0 ? static_cast<std::size_t>(k) : 0);
-        }
-        entries[n] = what;
-    }
-    return entries;
-}
-
-// Runs what as another, unprivileged user; true when it succeeded.
-bool AsOtherUser(const std::function<bool()>& what) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
-            _exit(2);
-        _exit(what() ? 0 : 1);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The process with this id has ended (a zombie that no one reaps counts as ended).
@@ -273,12 +241,12 @@ TEST_F(ExportSafety, LinksOfAnotherUserInAStickyFolderAreNeverFollowed) {
         EXPECT_NE(lstat((secret + "/made").c_str(), &st), 0) << "a file made through the link";
         EXPECT_NE(lstat((secret + "/made.png").c_str(), &st), 0) << "a file made through the link";
         // Nothing half-written is left: what is named like a temporary is the planted link.
-        for (const auto& [name, what] : Snapshot(shared))
+        for (const auto& [name, what] : FolderSnapshot(shared))
             if (name.find("partial") != std::string::npos) {
                 EXPECT_NE(what.find(" -> "), std::string::npos) << name;
             }
         for (const std::string& dir : {shared, shared + "/frames"})
-            for (const auto& [name, what] : Snapshot(dir))
+            for (const auto& [name, what] : FolderSnapshot(dir))
                 if (what.find(" -> ") != std::string::npos) unlink((dir + "/" + name).c_str());
     }
 }
@@ -309,15 +277,15 @@ TEST_F(ExportSafety, DevicesAndPipesAtTheTargetAreRefusedAndKept) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(mknod(c.node.c_str(), c.kind | 0666, c.kind == S_IFCHR ? makedev(1, 3) : 0), 0)
             << std::strerror(errno);
-        const auto before = Snapshot(m_dir);
-        const auto framesBefore = Snapshot(At("frames"));
+        const auto before = FolderSnapshot(m_dir);
+        const auto framesBefore = FolderSnapshot(At("frames"));
         const ProgramRun run = Export(c.args);
         EXPECT_EQ(run.exitCode, 1) << Text(run);
         EXPECT_NE(run.err.find(c.told), std::string::npos) << Text(run);
         EXPECT_NE(run.err.find(c.node), std::string::npos) << Text(run);
         EXPECT_NE(LastLine(run.err).find(c.node), std::string::npos) << Text(run);
-        EXPECT_EQ(Snapshot(m_dir), before);
-        EXPECT_EQ(Snapshot(At("frames")), framesBefore);
+        EXPECT_EQ(FolderSnapshot(m_dir), before);
+        EXPECT_EQ(FolderSnapshot(At("frames")), framesBefore);
         unlink(c.node.c_str());
     }
 }
@@ -338,20 +306,20 @@ TEST_F(ExportSafety, AFullDiskFailsTheVideoAndKeepsTheOldOne) {
         const std::string disk = At(std::string("disk-") + c.size);
         if (!MountSmall(disk, c.size)) GTEST_SKIP() << "no tmpfs: " << std::strerror(errno);
         Put(disk + "/keep.mp4", std::string(32 * 1024, 'k'));
-        const auto before = Snapshot(disk);
+        const auto before = FolderSnapshot(disk);
         std::vector<std::string> args = {"--export-video", disk + "/keep.mp4", "--size", "640x480"};
         args.insert(args.end(), c.sampling.begin(), c.sampling.end());
         const ProgramRun run = Export(args);
         EXPECT_EQ(run.exitCode, 1) << Text(run);
         EXPECT_NE(run.err.find(disk + "/keep.mp4"), std::string::npos) << Text(run);
         EXPECT_EQ(run.err.find("partial"), std::string::npos) << Text(run);
-        EXPECT_EQ(Snapshot(disk), before);
+        EXPECT_EQ(FolderSnapshot(disk), before);
     }
 }
 
 TEST_F(ExportSafety, AStopBeforeTheFirstFrameLeavesTheOldVideo) {
     Put(At("keep.mp4"), "an earlier video");
-    const auto before = Snapshot(m_dir);
+    const auto before = FolderSnapshot(m_dir);
     // This ffmpeg asks for a stop before it takes anything, then takes nothing.
     const QProcessEnvironment env =
         WithFfmpeg("echo $$ > \"$MARKS/ffmpeg.pid\"; kill -INT $PPID; exec sleep 600");
@@ -361,7 +329,7 @@ TEST_F(ExportSafety, AStopBeforeTheFirstFrameLeavesTheOldVideo) {
     const pid_t ffmpeg = std::stoi(Read(At("ffmpeg.pid")));
     EXPECT_TRUE(Gone(ffmpeg));
     unlink(At("ffmpeg.pid").c_str());
-    auto after = Snapshot(m_dir);
+    auto after = FolderSnapshot(m_dir);
     after.erase("bin");
     EXPECT_EQ(after, before);
 }
@@ -402,7 +370,7 @@ TEST_F(ExportSafety, AHangingFfmpegEndsWithTheFirstSignalAndNothingIsLeftRunning
         EXPECT_TRUE(WaitFor([&] { return Gone(child); })) << "ffmpeg's group left running";
         EXPECT_FALSE(QFile::exists(QString::fromStdString(At("hang.mp4"))));
         unlink(At("child.pid").c_str());
-        auto after = Snapshot(m_dir);
+        auto after = FolderSnapshot(m_dir);
         after.erase("bin");
         EXPECT_TRUE(after.empty()) << after.begin()->first;
     }
@@ -438,7 +406,7 @@ TEST_F(ExportSafety, FfmpegsFailureNamesTheUsersFileWithItsLastWords) {
         EXPECT_EQ(run.err.find("/proc/"), std::string::npos) << Text(run).substr(0, 2000);
         EXPECT_LT(run.err.size(), 80000u);
         EXPECT_NE(LastLine(run.err).find(c.last), std::string::npos) << Text(run).substr(0, 2000);
-        auto after = Snapshot(m_dir);
+        auto after = FolderSnapshot(m_dir);
         after.erase("bin");
         EXPECT_TRUE(after.empty());
     }
@@ -515,7 +483,7 @@ TEST_F(ExportSafety, APictureTooLargeForTheMemoryIsToldNotAborted) {
         EXPECT_EQ(run.exitCode, 1) << Text(run);
         EXPECT_NE(run.err.find("not enough memory"), std::string::npos) << Text(run);
         EXPECT_NE(LastLine(run.err).find("not enough memory"), std::string::npos) << Text(run);
-        EXPECT_TRUE(Snapshot(m_dir).empty());
+        EXPECT_TRUE(FolderSnapshot(m_dir).empty());
     }
 #endif
 }

@@ -24,11 +24,15 @@
 #include <string>
 
 #include "platform/SafeFile.h"
+#include "support/FolderState.h"
 
 namespace fs = std::filesystem;
 
+using testing_support::AsOtherUser;
+using testing_support::FolderSnapshot;
+using testing_support::kOtherUser;
+
 namespace {
-constexpr uid_t kOtherUser = 65534;  // nobody
 
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,24 +43,6 @@ std::string Read(const std::string& path) {
 
 void Put(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Everything a folder holds, as lstat sees it: kind, mode, owner, size, a link's target and a
-// regular file's bytes.
-std::map<std::string, std::string> Snapshot(const std::string& dir) {
-    std::map<std::string, std::string> entries;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        struct stat st;
-        const std::string path = e.path().string();
-        if (lstat(path.c_str(), &st) != 0) continue;
-        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " " +
-                           std::to_string(st.st_ino);
-        if (S_ISLNK(st.st_mode)) what += " -> " + fs::read_symlink(e.path()).string();
-        if (S_ISREG(st.st_mode)) what += " " + Read(path);
-        if (S_ISCHR(st.st_mode)) what += " rdev " + std::to_string(st.st_rdev);
-        entries[e.path().filename().string()] = what;
-    }
-    return entries;
 }
 
 class TempFolder {
@@ -75,18 +61,6 @@ public:
 private:
     std::string m_path;
 };
-
-// Runs what as another user in a child process; true when it succeeded.
-bool AsOtherUser(const std::function<bool()>& what) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(2);
-        _exit(what() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Something other than a regular file at path, made the way its kind is made; false when the
 // machine does not let this user make it.
@@ -131,7 +105,7 @@ TEST(SafeFile, WritesInFullAndReplacesOnlyARegularFile) {
     ASSERT_TRUE(WriteFileSafely(dir.At("old.txt"), "new", 3, &why)) << why;
     EXPECT_EQ(Read(dir.At("old.txt")), "new");
     // Nothing else is left in the folder, and the file has the mode any new file gets.
-    EXPECT_EQ(Snapshot(dir.Path()).size(), 2u);
+    EXPECT_EQ(FolderSnapshot(dir.Path()).size(), 2u);
     const mode_t mask = umask(0);
     umask(mask);
     struct stat st;
@@ -156,8 +130,8 @@ TEST(SafeFile, RefusesWhatIsNotARegularFileAndLeavesEverythingAsItWas) {
                 ADD_FAILURE() << "cannot make a " << c.kind << ": " << std::strerror(errno);
                 continue;
             }
-            auto before = Snapshot(dir.Path());
-            const auto otherBefore = Snapshot(elsewhere.Path());
+            auto before = FolderSnapshot(dir.Path());
+            const auto otherBefore = FolderSnapshot(elsewhere.Path());
             // Made while writing: the temporary was there, and must be gone after.
             if (plantedLate) {
                 ASSERT_EQ(before.erase(file.TemporaryName()), 1u);
@@ -171,8 +145,8 @@ TEST(SafeFile, RefusesWhatIsNotARegularFileAndLeavesEverythingAsItWas) {
             EXPECT_EQ(why.find('\n'), std::string::npos) << why;
             // The temporary is gone, the thing at the target and whatever it points to as they
             // were.
-            EXPECT_EQ(Snapshot(dir.Path()), before);
-            EXPECT_EQ(Snapshot(elsewhere.Path()), otherBefore);
+            EXPECT_EQ(FolderSnapshot(dir.Path()), before);
+            EXPECT_EQ(FolderSnapshot(elsewhere.Path()), otherBefore);
         }
     }
     EXPECT_EQ(Read(elsewhere.At("victim")), "precious");
@@ -185,7 +159,7 @@ TEST(SafeFile, AFullDiskIsToldAndTheOldFileKept) {
     if (mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "this machine mounts no tmpfs here: " << std::strerror(errno);
     Put(dir.At("keep.bin"), "the old file");
-    const auto before = Snapshot(dir.Path());
+    const auto before = FolderSnapshot(dir.Path());
     const std::string big(1 << 20, 'x');
     SafeFile file;
     std::string why;
@@ -195,7 +169,7 @@ TEST(SafeFile, AFullDiskIsToldAndTheOldFileKept) {
     EXPECT_NE(why.find("No space left on device"), std::string::npos) << why;
     EXPECT_NE(why.find(dir.At("keep.bin")), std::string::npos) << why;
     EXPECT_FALSE(file.Commit(&why));
-    EXPECT_EQ(Snapshot(dir.Path()), before);
+    EXPECT_EQ(FolderSnapshot(dir.Path()), before);
     umount2(dir.Path().c_str(), MNT_DETACH);
 }
 
@@ -213,7 +187,7 @@ TEST(SafeFile, ACrashBeforeTheRenameLeavesOnlyAHiddenTemporary) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    auto entries = Snapshot(dir.Path());
+    auto entries = FolderSnapshot(dir.Path());
     ASSERT_EQ(entries.size(), 2u);
     std::string leftover;
     for (const auto& [name, what] : entries)
@@ -228,7 +202,7 @@ TEST(SafeFile, ACrashBeforeTheRenameLeavesOnlyAHiddenTemporary) {
     ASSERT_TRUE(WriteFileSafely(dir.At("frame-000001.png"), "new picture", 11, &why)) << why;
     EXPECT_EQ(Read(dir.At("frame-000001.png")), "new picture");
     EXPECT_EQ(Read(dir.At(leftover)), "half a pic");
-    EXPECT_EQ(Snapshot(dir.Path()).size(), 2u);
+    EXPECT_EQ(FolderSnapshot(dir.Path()).size(), 2u);
     for (const char* name : {"frame-000001.png", ".hidden", "a.partial", ".x.partial.mp4"})
         EXPECT_FALSE(IsSafeFileTemporaryName(name)) << name;
 }
@@ -245,7 +219,7 @@ TEST(SafeFile, TemporaryNamesCannotBeGuessed) {
         names.insert(file.TemporaryName());
     }
     EXPECT_EQ(names.size(), 8u);
-    EXPECT_TRUE(Snapshot(dir.Path()).empty());
+    EXPECT_TRUE(FolderSnapshot(dir.Path()).empty());
 }
 
 TEST(SafeFolder, MakesFoldersAndNeverFollowsALinkOfAnotherUserInAStickyFolder) {
@@ -265,16 +239,16 @@ TEST(SafeFolder, MakesFoldersAndNeverFollowsALinkOfAnotherUserInAStickyFolder) {
     const std::string planted = dir.At("frames");
     ASSERT_TRUE(
         AsOtherUser([&] { return symlink(elsewhere.Path().c_str(), planted.c_str()) == 0; }));
-    const auto before = Snapshot(dir.Path());
-    const auto otherBefore = Snapshot(elsewhere.Path());
+    const auto before = FolderSnapshot(dir.Path());
+    const auto otherBefore = FolderSnapshot(elsewhere.Path());
     SafeFolder folder;
     EXPECT_FALSE(folder.Open(planted + "/x", true, &why));
     EXPECT_NE(why.find("symbolic link of another user"), std::string::npos) << why;
     SafeFile file;
     EXPECT_FALSE(file.Open(planted + "/frame-000001.png", &why));
     EXPECT_NE(why.find("symbolic link of another user"), std::string::npos) << why;
-    EXPECT_EQ(Snapshot(dir.Path()), before);
-    EXPECT_EQ(Snapshot(elsewhere.Path()), otherBefore);
+    EXPECT_EQ(FolderSnapshot(dir.Path()), before);
+    EXPECT_EQ(FolderSnapshot(elsewhere.Path()), otherBefore);
 
     // A file where a folder is to be made.
     Put(dir.At("occupied"), "");
@@ -320,5 +294,5 @@ TEST(SafeFile, SyncedSideBySideAndCommittedLater) {
     ASSERT_TRUE(folder.Sync(&why)) << why;
     EXPECT_EQ(Read(dir.At("f0")), "picture 0 and more");
     EXPECT_EQ(Read(dir.At("f1")), "picture 1");
-    EXPECT_EQ(Snapshot(dir.Path()).size(), 2u);
+    EXPECT_EQ(FolderSnapshot(dir.Path()).size(), 2u);
 }
