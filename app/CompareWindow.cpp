@@ -140,7 +140,6 @@ void ShowRunRecordsInValues(CMainFrame* frame) {
     CValuesDock* values = ValuesDockOf(frame);
     CPinzetView* view = frame->GetActiveView();
     if (runs == nullptr || values == nullptr || view == nullptr || runs->Size() < 2) return;
-    runs->ShowRecordOf(0, std::max(1LL, view->CurrentRecord()));
     for (std::size_t i = 1; i < runs->Size(); ++i) {
         const std::optional<SimFrame> record = runs->At(i).Record(runs->Shown(i).record);
         if (record) values->SetRunRecord(static_cast<int>(i), *record);
@@ -169,13 +168,12 @@ QString RunsReadoutText(CMainFrame* frame) {
     RunSet* runs = RunsOf(frame);
     CPinzetView* view = frame->GetActiveView();
     if (runs == nullptr || runs->Size() < 2 || view == nullptr) return {};
-    runs->ShowRecordOf(0, std::max(1LL, view->CurrentRecord()));
     QStringList parts;
     for (std::size_t i = 0; i < runs->Size(); ++i) {
         const RunShown shown = runs->Shown(i);
         QString part = QStringLiteral("%1 %2 / %3")
                            .arg(QString::fromStdString(runs->At(i).Name()))
-                           .arg(i == 0 ? view->CurrentRecord() : shown.record)
+                           .arg(shown.record)
                            .arg(runs->At(i).Count());
         if (shown.ended) part += QStringLiteral(" (ended)");
         if (shown.waiting) part += QStringLiteral(" (waiting)");
