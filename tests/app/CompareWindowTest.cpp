@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +23,7 @@
 #include "AppTestSupport.h"
 #include "ReplayTestSupport.h"
 #include "app/CompareWindow.h"
+#include "app/CompareWindowLoader.h"
 #include "app/MainFrame.h"
 #include "app/PlotDocksSetup.h"
 #include "docks/BarText.h"
@@ -558,14 +562,67 @@ private slots:
         box->close();
         QCOMPARE(view->ComparedRuns()->Size(), std::size_t(2));
         QVERIFY(AddRecording(frame, At("coarse.dat")));
+        QVERIFY(RunUntil([&] { return view->ComparedRuns()->Size() == 3; }));
         QVERIFY(AddRecording(frame, At("fine.dat")));
-        QCOMPARE(view->ComparedRuns()->Size(), std::size_t(4));
+        QVERIFY(RunUntil([&] { return view->ComparedRuns()->Size() == 4; }));
         QCOMPARE(view->ComparedRuns()->At(2).Name(), std::string("coarse.dat (2)"));
         QVERIFY(!AddRecording(frame, At("coarse.dat")));  // a fifth
         QVERIFY(RunUntil([&] { return frame->findChild<QMessageBox*>("compareError"); }));
         frame->findChild<QMessageBox*>("compareError")->close();
         QVERIFY(RunFrames(1));
         QCOMPARE(view->ShownRecords().size(), std::size_t(4));
+    }
+
+    void aLargeRecordingIsIndexedInTheBackground() {
+        // Large enough that reading it through takes a while on any machine.
+        const QString big = At("big.dat");
+        WriteFile(big.toStdString(), MakeRecording(200000, 0.001, 20));
+        CMainFrame* frame = StartShown({"--data", fine.path});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        QStringList told;
+        connect(frame->statusBar(), &QStatusBar::messageChanged, this,
+                [&told](const QString& text) { told << text; });
+        QVERIFY(AddRecording(frame, big));
+        // Not indexed on the spot: nothing was added on the way, and the window goes on
+        // meanwhile, told how far indexing got.
+        QVERIFY(view->ComparedRuns() == nullptr);
+        QVERIFY2(!told.isEmpty() && told.front().startsWith(QStringLiteral("Indexing big.dat: ")),
+                 qPrintable(told.join(" | ")));
+        int turns = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
+        turn.start();
+        QVERIFY(RunUntil([&] { return view->ComparedRuns() && view->ComparedRuns()->Size() == 2; },
+                         120000));
+        turn.stop();
+        QVERIFY2(turns > 3, qPrintable(QString::number(turns)));
+        QVERIFY2(told.contains(QStringLiteral("Added big.dat")), qPrintable(told.join(" | ")));
+        // It plays with the other: at the end of all it shows its last record.
+        QCOMPARE(view->ComparedRuns()->At(1).Count(), 200000);
+        QTest::keyClick(frame, Qt::Key_End);
+        view->Invalidate();
+        QVERIFY(RunFrames(1));
+        QCOMPARE(view->ShownRecords(), (std::vector<long long>{60, 200000}));
+        QCOMPARE(view->RunLabels()[0]->text(), QStringLiteral("fine.dat (ended)"));
+    }
+
+    void closingTheWindowWhileARecordingIsIndexedIsSafe() {
+        const QString big = At("big.dat");
+        if (!QFile::exists(big)) WriteFile(big.toStdString(), MakeRecording(200000, 0.001, 20));
+        CMainFrame* frame = StartShown({"--data", fine.path});
+        QVERIFY(frame);
+        QVERIFY(AddRecording(frame, big));
+        QPointer<CompareWindowLoader> loader = frame->findChild<CompareWindowLoader*>();
+        QVERIFY(loader);
+        // The window goes while the file is read: the reading stops with it.
+        End();
+        QVERIFY(loader.isNull());
+        // And the next window is as new.
+        frame = StartShown({"--data", fine.path, "--compare", coarse.path});
+        QVERIFY(frame);
+        QCOMPARE(frame->GetActiveView()->ComparedRuns()->Size(), std::size_t(2));
     }
 };
 
