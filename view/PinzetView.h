@@ -245,6 +245,11 @@ private:
     void FollowComparedCursor();
     // The place of the cursor put on record k of the first run.
     long long PlaceOfFirstRunRecord(long long k);
+    // Side by side: the viewport (x, y, width, height of the whole picture on the way in) and
+    // the projection matrix of the pane that holds column x; false, leaving both, otherwise.
+    bool ComparedPaneAt(double x, int viewport[4], double projection[16]) const;
+    // The width over the height of the picture, or side by side of one pane.
+    double PictureAspect() const;
 
     // The view's message map, one share per concern.
     static std::span<const CommandEntry<CPinzetView>> PlaybackCommands();

@@ -1,5 +1,8 @@
 // The view's side of comparing recordings: the other runs in step with the replay, drawn side
 // by side or over it, and their names in the picture.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
 #include <QLabel>
 
 #include "panels/EnergyDlg.h"
@@ -140,4 +143,34 @@ void CPinzetView::UpdateRunLabels() {
         if (label->isHidden()) label->show();
         y += label->height() + 2;
     }
+}
+
+bool CPinzetView::ComparedPaneAt(double x, int viewport[4], double projection[16]) const {
+    if (!m_pRuns || m_pRuns->Size() < 2 || m_layout != RunsLayout::kSide || viewport[3] <= 0)
+        return false;
+    const int n = static_cast<int>(m_pRuns->Size());
+    PaneSpan pane{0, viewport[2]};
+    for (int i = 0; i < n; ++i) {
+        pane = PaneOf(i, n, viewport[2]);
+        if (x < viewport[0] + pane.x + pane.width) break;
+    }
+    if (pane.width <= 0) return false;
+    viewport[0] += pane.x;
+    viewport[2] = pane.width;
+    // The projection the pane was drawn with (see SetFrameCamera).
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(Camera().fovy, static_cast<double>(pane.width) / viewport[3], 1.0, 100.0);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return true;
+}
+
+double CPinzetView::PictureAspect() const {
+    if (!m_pRuns || m_pRuns->Size() < 2 || m_layout != RunsLayout::kSide || m_appliedHeight <= 0)
+        return m_dAspect;
+    const PaneSpan pane = PaneOf(0, static_cast<int>(m_pRuns->Size()), m_appliedWidth);
+    return static_cast<double>(pane.width) / m_appliedHeight;
 }

@@ -35,6 +35,7 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/RecordValues.h"
 #include "playback/RunSet.h"
+#include "scene/Scene.h"
 #include "support/GuiTestSupport.h"
 #include "support/ImageArtefacts.h"
 #include "support/ModalGuard.h"
@@ -74,6 +75,35 @@ int PixelsBeyond(const QImage& shown, const QRect& area, const QImage& expected,
         }
     }
     return beyond;
+}
+
+// The point of the floor (the plane y = kFloorHeight) seen through window point (wx, wy) of a
+// pane w × h pixels drawn with `camera` (wx from the pane's left, wy from its bottom, as
+// OpenGL counts): the ray from the eye through that point met with the plane.
+Vec3 FloorThrough(const CameraPose& c, double wx, double wy, int w, int h) {
+    const auto sub = [](Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    const auto norm = [](Vec3 a) {
+        const double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+        return Vec3{a.x / l, a.y / l, a.z / l};
+    };
+    const auto cross = [](Vec3 a, Vec3 b) {
+        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const Vec3 f = norm(sub(c.center, c.eye));
+    const Vec3 s = norm(cross(f, Vec3{0, 1, 0}));
+    const Vec3 u = cross(s, f);
+    const double t = std::tan(c.fovy * 3.14159265358979323846 / 360.0);
+    const double nx = 2.0 * wx / w - 1.0, ny = 2.0 * wy / h - 1.0;
+    const double a = static_cast<double>(w) / h;
+    const Vec3 d{f.x + (s.x * nx * a + u.x * ny) * t, f.y + (s.y * nx * a + u.y * ny) * t,
+                 f.z + (s.z * nx * a + u.z * ny) * t};
+    const double along = (kFloorHeight - c.eye.y) / d.y;
+    return {c.eye.x + d.x * along, c.eye.y + d.y * along, c.eye.z + d.z * along};
+}
+
+double Distance(Vec3 a, Vec3 b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
 }
 
 }  // namespace
@@ -623,6 +653,47 @@ private slots:
         frame = StartShown({"--data", fine.path, "--compare", coarse.path});
         QVERIFY(frame);
         QCOMPARE(frame->GetActiveView()->ComparedRuns()->Size(), std::size_t(2));
+    }
+
+    void pickingInAPaneAimsAtWhatThatPaneShows() {
+        CMainFrame* frame = StartShown({"--data", fine.path, "--compare", longer.path});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        QVERIFY(view->FreeCameraEnabled());
+        QWindow* surface = view->Surface();
+        const double scale = surface->devicePixelRatio();
+        const QImage picture = Picture(view);
+        const int w = picture.width(), h = picture.height();
+        const CameraPose start = view->Camera();
+        // A double click a little in from the top left of each pane, where the floor is seen:
+        // the look-at point becomes the floor's point under it in that pane's own picture.
+        for (int i = 0; i < 2; ++i) {
+            view->SetCamera(start);
+            QVERIFY(RunFrames(1));
+            const PaneSpan pane = PaneOf(i, 2, w);
+            const QPoint at(int((pane.x + pane.width * 0.3) / scale), int(h * 0.08 / scale));
+            const double x = at.x() * scale, row = h - at.y() * scale;
+            // Where the pixel's middle sees the floor, and how far a pixel reaches on it.
+            const Vec3 expected = FloorThrough(start, x - pane.x + 0.5, row + 0.5, pane.width, h);
+            const double reach =
+                Distance(FloorThrough(start, x - pane.x, row, pane.width, h),
+                         FloorThrough(start, x - pane.x + 1, row + 1, pane.width, h));
+            QTest::mouseDClick(surface, Qt::LeftButton, {}, at);
+            QVERIFY(RunUntil([&] { return Distance(view->Camera().center, start.center) > 0; }));
+            const Vec3 picked = view->Camera().center;
+            QVERIFY2(Distance(picked, expected) <= reach,
+                     qPrintable(QStringLiteral("pane %1: picked (%2, %3, %4), wanted (%5, %6, %7) "
+                                               "within %8")
+                                    .arg(i + 1)
+                                    .arg(picked.x)
+                                    .arg(picked.y)
+                                    .arg(picked.z)
+                                    .arg(expected.x)
+                                    .arg(expected.y)
+                                    .arg(expected.z)
+                                    .arg(reach)));
+            QCOMPARE(view->Camera().eye.x, start.eye.x);
+        }
     }
 };
 
