@@ -83,6 +83,8 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
 
     auto* body = new QWidget(this);
+    // Opaque: a changed text or scrubber repaints itself, not the dock and the window behind.
+    body->setAutoFillBackground(true);
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(4, 2, 4, 2);
     rows->setSpacing(0);
