@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include "analysis/Signals.h"
 #include "app/CommandLine.h"
+#include "app/CompareWindowLoader.h"
 #include "app/MainFrame.h"
 #include "app/PlotDocksSetup.h"
 #include "docks/PlotDock.h"
@@ -19,6 +21,7 @@
 #include "docks/ValuesDock.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/ComparedCsv.h"
+#include "playback/FileType.h"
 #include "playback/RecordValues.h"
 #include "playback/RunSeries.h"
 #include "playback/RunSet.h"
@@ -140,7 +143,6 @@ void ShowRunRecordsInValues(CMainFrame* frame) {
     CValuesDock* values = ValuesDockOf(frame);
     CPinzetView* view = frame->GetActiveView();
     if (runs == nullptr || values == nullptr || view == nullptr || runs->Size() < 2) return;
-    runs->ShowRecordOf(0, std::max(1LL, view->CurrentRecord()));
     for (std::size_t i = 1; i < runs->Size(); ++i) {
         const std::optional<SimFrame> record = runs->At(i).Record(runs->Shown(i).record);
         if (record) values->SetRunRecord(static_cast<int>(i), *record);
@@ -152,30 +154,79 @@ void ShowRunRecordsInValues(CMainFrame* frame) {
 bool AddRecording(CMainFrame* frame, const QString& path) {
     CPinzetView* view = frame->GetActiveView();
     if (view == nullptr) return false;
-    RunSet* runs = EnsureRuns(view, RunSync::kTime, {});
-    if (runs->Size() >= RunSet::kMaxRuns) {
+    RunSet* runs = view->ComparedRuns();
+    // Those still being indexed count too.
+    const std::size_t shown = runs ? runs->Size() : 1;
+    const std::size_t coming =
+        static_cast<std::size_t>(frame->findChildren<CompareWindowLoader*>().size());
+    if (shown + coming >= RunSet::kMaxRuns) {
         Tell(frame, QStringLiteral("At most four recordings are compared at once."));
         return false;
     }
-    auto run = std::make_unique<Run>(QFile::encodeName(path).toStdString());
-    if (!run->Readable()) {
-        Tell(frame, QString::fromStdString(run->Problem()));
+    // A file that cannot be opened is told at once; reading it through takes its time.
+    const std::string file = QFile::encodeName(path).toStdString();
+    int error = 0;
+    FileType type = FileType::kMissing;
+    if (FILE* f = OpenRegularFileForReading(file.c_str(), &error, &type)) {
+        std::fclose(f);
+    } else {
+        Tell(frame, QString::fromStdString("cannot open \"" + PathForMessages(file) +
+                                           "\": " + OpenFailureReason(error, type)));
         return false;
     }
-    return view->AddComparedRun(std::move(run));
+    std::vector<CompareWindowLoader::Recording> recordings;
+    // The replay's own recording is the first run once there is a second.
+    if (runs == nullptr) recordings.push_back({SimFilePath(), {}});
+    recordings.push_back({file, {}});
+    auto* loader = new CompareWindowLoader(std::move(recordings), frame);
+    QStatusBar* status = frame->statusBar();
+    status->showMessage(loader->ProgressText());
+    QObject::connect(loader, &CompareWindowLoader::Progress, status,
+                     [status](const QString& text) { status->showMessage(text); });
+    QObject::connect(loader, &CompareWindowLoader::Ready, frame, [frame, loader] {
+        std::vector<std::unique_ptr<Run>> made = loader->TakeRuns();
+        const QString name = loader->Name();
+        // No longer one still coming.
+        loader->setParent(nullptr);
+        loader->deleteLater();
+        CPinzetView* view = frame->GetActiveView();
+        if (view == nullptr || made.empty()) return;
+        std::unique_ptr<Run> added = std::move(made.back());
+        made.pop_back();
+        if (!added->Readable()) {
+            frame->statusBar()->clearMessage();
+            Tell(frame, QString::fromStdString(added->Problem()));
+            return;
+        }
+        if (view->ComparedRuns() == nullptr) {
+            // Another added meanwhile may have made the set already; else the first run is ours.
+            if (made.empty() || !made.front()->Readable()) {
+                Tell(frame, made.empty() ? QStringLiteral("The replay's recording is not known")
+                                         : QString::fromStdString(made.front()->Problem()));
+                return;
+            }
+            auto set = std::make_unique<RunSet>(RunSync::kTime);
+            set->Add(std::move(made.front()));
+            view->SetComparedRuns(std::move(set), view->Layout());
+        }
+        if (view->AddComparedRun(std::move(added)))
+            frame->statusBar()->showMessage(QStringLiteral("Added %1").arg(name), 5000);
+        else
+            Tell(frame, QStringLiteral("At most four recordings are compared at once."));
+    });
+    return true;
 }
 
 QString RunsReadoutText(CMainFrame* frame) {
     RunSet* runs = RunsOf(frame);
     CPinzetView* view = frame->GetActiveView();
     if (runs == nullptr || runs->Size() < 2 || view == nullptr) return {};
-    runs->ShowRecordOf(0, std::max(1LL, view->CurrentRecord()));
     QStringList parts;
     for (std::size_t i = 0; i < runs->Size(); ++i) {
         const RunShown shown = runs->Shown(i);
         QString part = QStringLiteral("%1 %2 / %3")
                            .arg(QString::fromStdString(runs->At(i).Name()))
-                           .arg(i == 0 ? view->CurrentRecord() : shown.record)
+                           .arg(shown.record)
                            .arg(runs->At(i).Count());
         if (shown.ended) part += QStringLiteral(" (ended)");
         if (shown.waiting) part += QStringLiteral(" (waiting)");

@@ -10,8 +10,10 @@ class CMainFrame;
 // record, and a recording dropped on the window added as another run.
 void StartCompare(CMainFrame* frame, const CommandLineInfo& info);
 
-// Adds the recording at path as another run of the view; false, after telling why in a message
-// box, when it cannot be read or four runs are shown already.
+// Adds the recording at path as another run of the view once it is indexed, which goes on in the
+// background with its progress in the status bar; false, after telling why in a message box,
+// when it cannot be opened or four runs are shown (or coming) already. One found unreadable
+// while indexing is told then.
 bool AddRecording(CMainFrame* frame, const QString& path);
 
 // "fine 12 / 40 · coarse 10 / 10 (ended)": each run's record shown, its count and state.

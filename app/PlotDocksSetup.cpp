@@ -98,17 +98,21 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
     // The derived values of the shown record need the records beside it, read on a stream of
     // their own.
     auto neighbours = std::make_shared<RecordNeighbours>(path);
-    auto follow = [view, plot, values, neighbours](long long record) {
-        if (plot->isVisible() && view->Replay())
-            plot->SetCurrentRecord(record, view->Replay()->Cursor().Time());
-        if (!values->isVisible()) return;
-        SignalRow row;
+    // Asked only when the dock is painted: the records played between two paints are not
+    // derived at all.
+    values->SetRowSource([view, neighbours](long long record, SignalRow& row) {
         if (view->Replay() && record > 0 &&
             neighbours->Row(record, view->Replay()->Cursor().Index(), CurrentContactTolerance(),
                             row))
-            values->SetRecord(record, row);
-        else
-            values->SetRecord(record, g_simFrame);
+            return;
+        CValuesDock::RowWithoutNeighbours(record, g_simFrame, row);
+    });
+    values->SetPlaying(view->m_bRunning != 0);
+    QObject::connect(view, &CPinzetView::RunningChanged, values, &CValuesDock::SetPlaying);
+    auto follow = [view, plot, values](long long record) {
+        if (plot->isVisible() && view->Replay())
+            plot->SetCurrentRecord(record, view->Replay()->Cursor().Time());
+        if (values->isVisible()) values->ShowRecord(record);
     };
     QObject::connect(view, &CPinzetView::CurrentRecordChanged, plot, follow);
     // Shown later: what the view shows now, at once.

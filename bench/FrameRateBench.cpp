@@ -6,12 +6,13 @@
 //
 //   tactilo_frame_rate [--size WxH]... [--seconds S] [--reps N] [--threads N]
 //                      [--records-small N] [--records-large N] [--no-memory] [--no-docks]
+//                      [--only-docks] [--docks-options "OPTIONS"]
 // Without --size it measures at 320x240, 800x600, 1024x697 and 1600x1000. The last line is the
 // ratio of CPU per frame, bare / application with the panel open, at each size, beside the
 // ratio of frame rates, application / bare; then the same with the replay bar and the Plot and
-// Values docks. Both windows must be wholly on the screen (a window partly off it swaps less):
-// the bench target gives Xvfb a screen large enough for them side by side, and a note says when
-// one is not.
+// Values docks (or the options given). Both windows must be wholly on the screen (a window
+// partly off it swaps less): the bench target gives Xvfb a screen large enough for them side by
+// side, and a note says when one is not.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <sys/resource.h>
@@ -68,6 +69,9 @@ struct Options {
     long recordsLarge = 1000000;
     bool memory = true;
     bool docks = true;
+    bool onlyDocks = false;
+    // The options of the docks' case.
+    QStringList docksOptions = {"--plot", "angle,f1j1,f2j1", "--values"};
 };
 
 Options Parse(int argc, char** argv) {
@@ -94,6 +98,10 @@ Options Parse(int argc, char** argv) {
             o.memory = false;
         } else if (!std::strcmp(argv[i], "--no-docks")) {
             o.docks = false;
+        } else if (!std::strcmp(argv[i], "--only-docks")) {
+            o.onlyDocks = true;
+        } else if (!std::strcmp(argv[i], "--docks-options")) {
+            o.docksOptions = QString::fromLocal8Bit(next()).split(' ', Qt::SkipEmptyParts);
         }
     }
     if (o.sizes.empty()) o.sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
@@ -357,6 +365,40 @@ void ReportAllocations() {
     g_playback = {};
 }
 
+// The same frame routine with the replay bar, Plot and Values docks: what telling them of each
+// record costs beyond the frame itself (no event loop runs, so what they show waits for their
+// next paint, as it does between two refreshes of the screen while playing).
+void ReportDockAllocations(const QStringList& options) {
+    CPinzetApp* app = CPinzetApp::Instance();
+    auto countFrames = [&](const QStringList& args) {
+        app->SetCommandLine(args);
+        if (!app->InitInstance()) std::exit(1);
+        CMainFrame* frame = app->MainFrame();
+        CPinzetView* view = frame->GetActiveView();
+        RunEventLoopFor(0.5);
+        const int frames = 500;
+        frame->RouteCommand(cmd::kStart);
+        MakeCurrent(view->m_hRC, view->Surface());
+        for (int i = 0; i < 50; ++i) view->RenderFrame();  // steady state
+        StartCountingAllocations();
+        for (int i = 0; i < frames; ++i) view->RenderFrame();
+        const long n = StopCountingAllocations();
+        ReleaseCurrent();
+        frame->RouteCommand(cmd::kStop);
+        app->CloseMainWindow();
+        CloseSimFile();
+        g_simFrame = {};
+        g_playback = {};
+        return double(n) / frames;
+    };
+    const double plain = countFrames({});
+    const double docks = countFrames(options);
+    std::printf(
+        "allocations per frame of the frame routine with the replay bar, Plot and Values docks: "
+        "%.3f (without them %.3f)\n",
+        docks, plain);
+}
+
 // Child process: play `records` records through the real application and report peak RSS.
 int MemoryChild(int argc, char** argv, long records) {
     CPinzetApp app(argc, argv);
@@ -451,6 +493,7 @@ std::vector<double> PairedRatios(const std::vector<LoopRun>& over,
 struct RatioSummary {
     double cpuOpen;
     double fpsOpen;
+    double mainOpen;  // CPU per frame of the main thread alone
 };
 
 // A window partly off the screen swaps less than it shows: the figures would flatter it.
@@ -507,7 +550,7 @@ RatioSummary MeasureAtSize(const Options& o, Size size) {
         cpuOpen.median, cpuOpen.low, cpuOpen.high, mainOpen.median, cpuClosed.median, cpuClosed.low,
         cpuClosed.high, mainClosed.median, fpsOpen.median, fpsOpen.low, fpsOpen.high,
         fpsClosed.median, fpsClosed.low, fpsClosed.high);
-    return {cpuOpen.median, fpsOpen.median};
+    return {cpuOpen.median, fpsOpen.median, mainOpen.median};
 }
 
 // The same with the replay bar, the Plot dock (three values) and the Values dock docked, the
@@ -516,7 +559,7 @@ RatioSummary MeasureDocksAtSize(const Options& o, Size size) {
     std::vector<LoopRun> bare, docks;
     Size shown = size;
     {
-        ApplicationLoop application(size, {"--plot", "angle,f1j1,f2j1", "--values"});
+        ApplicationLoop application(size, o.docksOptions);
         // Against a bare loop of the view's own size: where the docks keep the view smaller, a
         // larger bare window would flatter the application.
         shown = application.ViewSize();
@@ -545,7 +588,7 @@ RatioSummary MeasureDocksAtSize(const Options& o, Size size) {
         "  ratio CPU per frame bare/application with docks, process (main thread): %.3f "
         "(%.3f-%.3f) (%.3f); fps ratio application with docks/bare: %.3f (%.3f-%.3f)\n",
         cpu.median, cpu.low, cpu.high, main.median, fps.median, fps.low, fps.high);
-    return {cpu.median, fps.median};
+    return {cpu.median, fps.median, main.median};
 }
 
 }  // namespace
@@ -573,14 +616,15 @@ int main(int argc, char** argv) {
                     large - small);
     }
 
-    ReportAllocations();
+    if (!o.onlyDocks) ReportAllocations();
+    if (o.docks) ReportDockAllocations(o.docksOptions);
 
     std::printf(
         "frame rates: %d repetitions of %.2g s per loop, interleaved; software rasteriser "
         "threads (LP_NUM_THREADS) %d in every loop; CPU per frame of the main thread and "
         "of the whole process\n",
         o.reps, o.seconds, o.rasterThreads);
-    std::string cpuRatios, fpsRatios, cpuDocks, fpsDocks;
+    std::string cpuRatios, fpsRatios, mainRatios, cpuDocks, fpsDocks, mainDocks;
     const auto add = [](std::string& list, const std::string& at, double value) {
         char text[64];
         std::snprintf(text, sizeof text, "%s%s %.3f", list.empty() ? "" : ", ", at.c_str(), value);
@@ -588,23 +632,28 @@ int main(int argc, char** argv) {
     };
     for (const Size size : o.sizes) {
         const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
-        const RatioSummary ratio = MeasureAtSize(o, size);
-        add(cpuRatios, at, ratio.cpuOpen);
-        add(fpsRatios, at, ratio.fpsOpen);
+        if (!o.onlyDocks) {
+            const RatioSummary ratio = MeasureAtSize(o, size);
+            add(cpuRatios, at, ratio.cpuOpen);
+            add(fpsRatios, at, ratio.fpsOpen);
+            add(mainRatios, at, ratio.mainOpen);
+        }
         if (o.docks) {
             const RatioSummary docks = MeasureDocksAtSize(o, size);
             add(cpuDocks, at, docks.cpuOpen);
             add(fpsDocks, at, docks.fpsOpen);
+            add(mainDocks, at, docks.mainOpen);
         }
     }
-    std::printf(
-        "ratio CPU per frame bare/application (panel open): %s; fps ratio "
-        "application/bare: %s\n",
-        cpuRatios.c_str(), fpsRatios.c_str());
+    if (!o.onlyDocks)
+        std::printf(
+            "ratio CPU per frame bare/application (panel open): %s; main thread alone: %s; fps "
+            "ratio application/bare: %s\n",
+            cpuRatios.c_str(), mainRatios.c_str(), fpsRatios.c_str());
     if (o.docks)
         std::printf(
-            "ratio CPU per frame bare/application with docks: %s; fps ratio application with "
-            "docks/bare: %s\n",
-            cpuDocks.c_str(), fpsDocks.c_str());
+            "ratio CPU per frame bare/application with docks: %s; main thread alone: %s; fps "
+            "ratio application with docks/bare: %s\n",
+            cpuDocks.c_str(), mainDocks.c_str(), fpsDocks.c_str());
     return 0;
 }

@@ -83,6 +83,8 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
 
     auto* body = new QWidget(this);
+    // Opaque: a changed text or scrubber repaints itself, not the dock and the window behind.
+    body->setAutoFillBackground(true);
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(4, 2, 4, 2);
     rows->setSpacing(0);
@@ -178,6 +180,8 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
 
     connect(m_view, &CPinzetView::CurrentRecordChanged, this, &CReplayBar::OnRecordChanged);
     connect(m_view, &CPinzetView::RecordCountChanged, this, &CReplayBar::OnCountChanged);
+    // Compared runs: the scrubber spans their places.
+    connect(m_view, &CPinzetView::ComparedRunsChanged, this, &CReplayBar::OnCountChanged);
     connect(m_view, &CPinzetView::RunningChanged, this, &CReplayBar::OnRunningChanged);
     if (ReplaySession* replay = Replay()) m_loop->setChecked(replay->Controller().Settings().loop);
     OnCountChanged();
@@ -267,6 +271,14 @@ void CReplayBar::AddShortcut(const QKeySequence& key, void (CReplayBar::*action)
 QString CReplayBar::ReadoutText() const {
     ReplaySession* replay = Replay();
     if (replay == nullptr) return {};
+    if (replay->PlaysPlaces()) {
+        // Compared runs: where their cursor stands among the times any of them changes at.
+        const RecordCursor& places = replay->Places();
+        return QStringLiteral("step %1 / %2 · t = %3 s / %4 s")
+            .arg(places.Current())
+            .arg(places.Count())
+            .arg(Seconds(places.Time()), Seconds(replay->LastTime()));
+    }
     const QString count =
         QString::number(replay->RecordCount()) + (replay->Indexed() ? "" : QStringLiteral("…"));
     const double t = replay->CurrentRecord() > 0 ? replay->Cursor().Time() : 0.0;
@@ -282,7 +294,7 @@ void CReplayBar::OnRecordChanged() {
 void CReplayBar::OnCountChanged() {
     if (ReplaySession* replay = Replay()) {
         const QSignalBlocker quiet(m_scrubber);
-        const int maximum = SliderValue(replay->RecordCount());
+        const int maximum = SliderValue(replay->Places().Count());
         if (m_scrubber->maximum() != maximum) {
             m_scrubber->setRange(1, maximum);
             m_scrubber->setPageStep(std::max(1, maximum / 20));
@@ -307,7 +319,7 @@ void CReplayBar::ApplyShownRecord() {
     m_sinceText.start();
     m_textPending = false;
     if (ReplaySession* replay = Replay()) {
-        const int value = SliderValue(replay->CurrentRecord());
+        const int value = SliderValue(replay->Places().Current());
         if (m_scrubber->value() != value) {
             const QSignalBlocker quiet(m_scrubber);
             m_scrubber->setValue(value);
@@ -344,7 +356,7 @@ void CReplayBar::OnRunningChanged(bool running) {
 }
 
 void CReplayBar::OnScrubbed(int value) {
-    if (m_view) m_view->SeekToRecord(value);
+    if (m_view) m_view->SeekToPlace(value);
 }
 
 void CReplayBar::OnRateChosen(int index) {
@@ -373,11 +385,11 @@ void CReplayBar::Step(long long delta) {
 }
 
 void CReplayBar::First() {
-    if (m_view) m_view->SeekToRecord(1);
+    if (m_view) m_view->SeekToPlace(1);
 }
 
 void CReplayBar::Last() {
-    if (ReplaySession* replay = Replay()) m_view->SeekToRecord(replay->RecordCount());
+    if (ReplaySession* replay = Replay()) m_view->SeekToPlace(replay->Places().Count());
 }
 
 ReplaySession* CReplayBar::Replay() const {

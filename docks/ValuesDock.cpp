@@ -13,12 +13,15 @@
 
 #include "analysis/Signals.h"
 #include "playback/RecordValues.h"
+#include "playback/SimFrame.h"
 
 CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values"), parent) {
     setObjectName(QStringLiteral("valuesDock"));
     setAccessibleName(QStringLiteral("Values"));
     setAccessibleDescription(QStringLiteral("Every value of the record shown"));
     auto* body = new QWidget(this);
+    // Opaque: a changed text repaints its own field, not the dock and the window behind it.
+    body->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 4);
     m_record = new QLabel(QStringLiteral("Record -"), body);
@@ -27,6 +30,13 @@ CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values")
     m_record->setAccessibleDescription(
         QStringLiteral("The number of the record whose values follow"));
     m_record->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // As wide as the widest record number it is likely to show, so that a new number is
+    // painted, not laid out again (a label of changing size relays the whole window out).
+    const QString widest = QStringLiteral("Record 888888888");
+    m_record->setText(widest);
+    m_record->setFixedSize(m_record->sizeHint());
+    m_recordFitsChars = static_cast<int>(widest.size());
+    m_record->setText(QStringLiteral("Record -"));
     layout->addWidget(m_record);
 
     m_table = new QTableWidget(kSignalCount, kColumnCount, body);
@@ -77,20 +87,61 @@ void CValuesDock::SetRecord(long long k, const SimFrame& values) {
     // Derived and formatted when shown, at most at the screen's rate, not at every frame.
     m_shownRecord = k;
     m_pendingFrame = values;
-    m_pending = true;
+    m_pending = Pending::kFrame;
     ScheduleRepaint();
 }
 
-void CValuesDock::TakePending() const {
-    if (!m_pending) return;
-    m_pending = false;
-    SignalRow row;
-    if (m_shownRecord > 0)
-        FillRow(m_pendingFrame, Derive(nullptr, m_pendingFrame, nullptr, CurrentContactTolerance()),
-                row);
+void CValuesDock::SetRecord(long long k, const SignalRow& values) {
+    m_shownRecord = k;
+    m_pendingRow = values;
+    m_pending = Pending::kRow;
+    ScheduleRepaint();
+}
+
+void CValuesDock::ShowRecord(long long k) {
+    m_shownRecord = k;
+    m_pending = Pending::kSource;
+    ScheduleRepaint();
+}
+
+void CValuesDock::SetPlaying(bool playing) {
+    const Qt::TextInteractionFlags flags =
+        playing ? Qt::NoTextInteraction : Qt::TextSelectableByMouse;
+    if (m_record->textInteractionFlags() != flags) m_record->setTextInteractionFlags(flags);
+}
+
+void CValuesDock::RowWithoutNeighbours(long long k, const SimFrame& values, SignalRow& row) {
+    if (k > 0)
+        FillRow(values, Derive(nullptr, values, nullptr, CurrentContactTolerance()), row);
     else
-        RecordOnlyRow(m_pendingFrame, row);  // no record yet: nothing to derive
-    TakeRow(row);
+        RecordOnlyRow(values, row);  // no record yet: nothing to derive
+}
+
+void CValuesDock::TakePending() const {
+    const Pending pending = m_pending;
+    m_pending = Pending::kNothing;
+    switch (pending) {
+        case Pending::kNothing:
+            return;
+        case Pending::kFrame: {
+            SignalRow row;
+            RowWithoutNeighbours(m_shownRecord, m_pendingFrame, row);
+            TakeRow(row);
+            return;
+        }
+        case Pending::kRow:
+            TakeRow(m_pendingRow);
+            return;
+        case Pending::kSource: {
+            SignalRow row;
+            if (m_rowSource)
+                m_rowSource(m_shownRecord, row);
+            else
+                RowWithoutNeighbours(m_shownRecord, g_simFrame, row);
+            TakeRow(row);
+            return;
+        }
+    }
 }
 
 void CValuesDock::TakeRow(const SignalRow& values) const {
@@ -100,13 +151,6 @@ void CValuesDock::TakeRow(const SignalRow& values) const {
         m_shown[static_cast<size_t>(v)] = std::move(text);
         ++m_textsSet;
     }
-}
-
-void CValuesDock::SetRecord(long long k, const SignalRow& values) {
-    m_shownRecord = k;
-    m_pending = false;
-    TakeRow(values);
-    ScheduleRepaint();
 }
 
 void CValuesDock::ScheduleRepaint() {
@@ -123,14 +167,25 @@ void CValuesDock::Repaint() {
     m_sinceRepaint.start();
     TakePending();
     if (m_shownRecord != m_paintedRecord) {
-        m_record->setText(RecordText());
+        SetRecordLabel(RecordText());
         m_paintedRecord = m_shownRecord;
     }
     for (int v = 0; v < kSignalCount; ++v) {
-        QTableWidgetItem* item = m_table->item(v, kValue);
-        const QString text = QString::fromStdString(m_shown[static_cast<size_t>(v)]);
-        if (item->text() != text) item->setText(text);
+        const std::string& text = m_shown[static_cast<size_t>(v)];
+        if (text == m_painted[static_cast<size_t>(v)]) continue;
+        m_painted[static_cast<size_t>(v)] = text;
+        m_table->item(v, kValue)->setText(QString::fromStdString(text));
     }
+}
+
+void CValuesDock::SetRecordLabel(const QString& text) {
+    m_record->setText(text);
+    // A longer text than any so far may not fit: the label grows to it, once, never shrinks.
+    if (text.size() <= m_recordFitsChars) return;
+    m_recordFitsChars = static_cast<int>(text.size());
+    const QSize wanted = m_record->sizeHint();
+    if (wanted.width() > m_record->width() || wanted.height() > m_record->height())
+        m_record->setFixedSize(m_record->size().expandedTo(wanted));
 }
 
 void CValuesDock::SetRunNames(const QStringList& names) {

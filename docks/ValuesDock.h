@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "playback/RecordSignals.h"
@@ -31,6 +32,17 @@ public:
     void SetRecord(long long k, const SimFrame& values);
     // The same with every derived value.
     void SetRecord(long long k, const SignalRow& row);
+    // Where the rows of the records shown come from: asked for record k when the dock is next
+    // painted, not at every frame (playing, the records between two paints are never asked).
+    using RowSource = std::function<void(long long k, SignalRow& row)>;
+    void SetRowSource(RowSource source) { m_rowSource = std::move(source); }
+    // The view shows record k: its row comes from the row source.
+    void ShowRecord(long long k);
+    // While playing the record number changes with every paint: it is plain text then, which
+    // costs a fraction of selectable text to paint; stopped, it can be selected again.
+    void SetPlaying(bool playing);
+    // Record k's row from its own values alone (what needs the records beside it is nan).
+    static void RowWithoutNeighbours(long long k, const SimFrame& values, SignalRow& row);
 
     // What the dock shows for the record it was last given (on the screen within
     // kRepaintIntervalMs; OnScreen once it is).
@@ -68,15 +80,25 @@ private:
     QLabel* m_record = nullptr;
     QTableWidget* m_table = nullptr;
     void ScheduleRepaint();
+    // The record label keeps its size: a new text never lays the dock out again.
+    void SetRecordLabel(const QString& text);
     // The record last given, derived and formatted now if it was not yet.
     void TakePending() const;
     void TakeRow(const SignalRow& row) const;
 
+    // The shortest text of a float fits a string's own buffer: a value set again allocates
+    // nothing.
     mutable std::array<std::string, kSignalCount> m_shown;
-    mutable bool m_pending = false;
+    // What the table's cells hold.
+    std::array<std::string, kSignalCount> m_painted;
+    enum class Pending { kNothing, kFrame, kRow, kSource };
+    mutable Pending m_pending = Pending::kNothing;
     SimFrame m_pendingFrame = {};
+    SignalRow m_pendingRow = {};
+    RowSource m_rowSource;
     long long m_shownRecord = -1;
     long long m_paintedRecord = -1;
+    int m_recordFitsChars = 0;  // the record label is wide enough for texts this long
     QElapsedTimer m_sinceRepaint;
     QTimer m_repaintTimer;
     mutable long long m_textsSet = 0;

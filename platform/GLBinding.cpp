@@ -1,11 +1,14 @@
 #include "platform/GLBinding.h"
 
+#include <QtGui/qopenglcontext_platform.h>
+
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QWindow>
 
 // Xlib last: its macros clash with Qt's headers.
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -56,6 +59,17 @@ QOpenGLContext* CreateRenderingContext(QWindow* surface, std::string* reason) {
 bool MakeCurrent(QOpenGLContext* rc, QWindow* surface) {
     return rc != nullptr && surface != nullptr && surface->handle() != nullptr &&
            rc->makeCurrent(surface);
+}
+
+bool IsCurrent(QOpenGLContext* rc, QWindow* surface) {
+    if (rc == nullptr || surface == nullptr || QOpenGLContext::currentContext() != rc ||
+        rc->surface() != surface)
+        return false;
+    // Qt's word alone is not enough: an EGL context made current in between (a picture
+    // exported in the process) takes the thread's GL without Qt knowing.
+    const auto* glx = rc->nativeInterface<QNativeInterface::QGLXContext>();
+    return glx != nullptr && glXGetCurrentContext() == glx->nativeContext() &&
+           glXGetCurrentDrawable() == static_cast<GLXDrawable>(surface->winId());
 }
 
 void ReleaseCurrent() {

@@ -16,6 +16,8 @@ void RequestPixelFormat(QWindow* surface);
 // Creates the window's rendering context, or returns null and says why in reason.
 QOpenGLContext* CreateRenderingContext(QWindow* surface, std::string* reason);
 bool MakeCurrent(QOpenGLContext* rc, QWindow* surface);
+// The context is current on this thread, on that window.
+bool IsCurrent(QOpenGLContext* rc, QWindow* surface);
 // Leaves no context current on this thread.
 void ReleaseCurrent();
 void SwapBuffers(QOpenGLContext* rc, QWindow* surface);

@@ -17,7 +17,7 @@ std::string RunNameFor(const std::string& path) {
     return folder.empty() ? kSimFileName : folder;
 }
 
-Run::Run(std::string path, std::string name)
+Run::Run(std::string path, std::string name, const RunIndexing& indexing)
     : path_(std::move(path)),
       name_(name.empty() ? RunNameFor(path_) : std::move(name)),
       index_(std::make_unique<RecordIndex>(path_)) {
@@ -34,7 +34,22 @@ Run::Run(std::string path, std::string name)
         const double before = at == 0 ? -INFINITY : reached_.back();
         reached_.push_back(std::isnan(t) ? before : std::max(before, t));
     });
+    std::error_code sizeError;
+    const auto bytes = std::filesystem::file_size(path_, sizeError);
     while (index_->BuildSome(RecordIndex::kDefaultSpacing * 64) > 0) {
+        if (indexing.cancel != nullptr && indexing.cancel->load()) {
+            cancelled_ = true;
+            problem_ = "indexing \"" + PathForMessages(path_) + "\" was stopped";
+            return;
+        }
+        if (indexing.progress) {
+            const long long records = index_->RecordCount();
+            const std::optional<RecordPosition> at = index_->Checkpoint(records);
+            const double share = at && !sizeError && bytes > 0
+                                     ? std::min(1.0, static_cast<double>(at->offset) / bytes)
+                                     : 0.0;
+            indexing.progress(records, share);
+        }
     }
     index_->SetRecordCallback(RecordIndex::TimedRecordCallback());
 }
@@ -55,6 +70,14 @@ std::optional<double> Run::LastChangeBefore(double t, bool orAt) const {
     // A leading NaN time is reached at no time at all.
     if (at == reached_.begin() || std::isinf(*std::prev(at))) return std::nullopt;
     return *std::prev(at);
+}
+
+std::vector<double> Run::ChangeTimes() const {
+    std::vector<double> times;
+    times.reserve(reached_.size());
+    for (double t : reached_)
+        if (std::isfinite(t) && (times.empty() || t > times.back())) times.push_back(t);
+    return times;
 }
 
 long long Run::FirstRecordFrom(double t) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +17,18 @@ std::string RunNameFor(const std::string& path);
 // One recording: its path and name, its record index and its times (value 0 of every record,
 // in file order, as the double its text says). Plain data for the view, the docks and the export
 // alike.
+// How a run indexes its file when that may take long (a run made on a thread of its own): told
+// how far it got, and stopped when asked.
+struct RunIndexing {
+    // Records indexed so far, and the share of the file's bytes they hold (0 to 1).
+    std::function<void(long long records, double share)> progress;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
 class Run {
 public:
     // Opens and indexes the whole file on the calling thread. An empty name takes RunNameFor.
-    Run(std::string path, std::string name = {});
+    Run(std::string path, std::string name = {}, const RunIndexing& indexing = {});
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
@@ -29,6 +39,8 @@ public:
     // Why the file could not be read, empty when it was: the path and the system's reason.
     const std::string& Problem() const { return problem_; }
     bool Readable() const { return problem_.empty(); }
+    // Indexing was stopped by RunIndexing::cancel before the end: the run is not to be used.
+    bool Cancelled() const { return cancelled_; }
 
     long long Count() const { return static_cast<long long>(times_.size()); }
     // Value 0 of record k, 1 <= k <= Count().
@@ -44,6 +56,8 @@ public:
     std::optional<double> NextChangeAfter(double t) const;
     // (Or at t, when `orAt`.)
     std::optional<double> LastChangeBefore(double t, bool orAt = false) const;
+    // The distinct times at which the record shown by RecordAtTime changes, in order.
+    std::vector<double> ChangeTimes() const;
     // The first record whose time is t or later; 0 when there is none.
     long long FirstRecordFrom(double t) const;
 
@@ -59,6 +73,7 @@ private:
     std::string path_;
     std::string name_;
     std::string problem_;
+    bool cancelled_ = false;
     std::unique_ptr<RecordIndex> index_;
     struct StreamCloser {
         void operator()(FILE* f) const { std::fclose(f); }

@@ -35,13 +35,10 @@ void RunSet::SetCursorTime(double t) {
 
 void RunSet::SetCursorRecord(long long k) {
     cursorRecord_ = std::clamp(k, 1LL, std::max(1LL, MostRecords()));
-    // The time that goes with the record: the longest run's time of it.
-    for (const auto& run : runs_) {
-        if (run->Count() >= cursorRecord_) {
-            cursorTime_ = run->TimeOf(cursorRecord_);
-            break;
-        }
-    }
+    // The time that goes with the record: the longest run's time of it (the first of the
+    // longest), so that stepping by record steps through one run's times.
+    if (const Run* longest = LongestRun(); longest != nullptr && longest->Count() > 0)
+        cursorTime_ = longest->TimeOf(std::min(cursorRecord_, longest->Count()));
 }
 
 void RunSet::ShowRecordOf(std::size_t i, long long k) {
@@ -93,6 +90,13 @@ double RunSet::LastTime() const {
     for (const auto& run : runs_)
         if (run->Count() > 0) t = std::max(t, run->LastTime());
     return std::isfinite(t) ? t : 0;
+}
+
+const Run* RunSet::LongestRun() const {
+    const Run* longest = nullptr;
+    for (const auto& run : runs_)
+        if (longest == nullptr || run->Count() > longest->Count()) longest = run.get();
+    return longest;
 }
 
 long long RunSet::MostRecords() const {

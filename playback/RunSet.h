@@ -55,6 +55,8 @@ public:
     double FirstTime() const;
     double LastTime() const;
     long long MostRecords() const;
+    // The run with the most records (the first of them); null without runs.
+    const Run* LongestRun() const;
 
     // Steps of the cursor: to the next (or previous) time any run has a record at, or the next
     // record number. False when there is none; the cursor then stays.

@@ -123,6 +123,9 @@ bool CPinzetView::UnProjectPoint(double x, double y, double depth, double* X, do
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    // Side by side, the point is in the pane under it, drawn in a viewport and projection of
+    // its own.
+    ComparedPaneAt(x, viewport, projection);
     return gluUnProject(x, WindowY(viewport[3], y), depth, modelview, projection, viewport, X, Y,
                         Z) == GL_TRUE;
 }

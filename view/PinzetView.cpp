@@ -11,6 +11,7 @@
 #include "platform/GLBinding.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/RunSet.h"
+#include "playback/RunTimeline.h"
 #include "playback/SimFrame.h"
 #include "view/ContactOverlay.h"
 #include "view/FrameRenderer.h"

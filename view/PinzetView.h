@@ -24,6 +24,7 @@ struct ReplayStart;
 class QLabel;
 class Run;
 class RunSet;
+class RunTimeline;
 class ContactOverlay;
 enum class RunsLayout;
 
@@ -104,7 +105,12 @@ public:
     // and with the Information panel refreshed; the next frame that reads shows k + 1.
     // Playback goes on if it ran. False without a replay or a record.
     bool SeekToRecord(long long k);
-    // Stops playback and shows the record delta records on.
+    // Where the replay bar stands: the record, or with compared runs the place of their cursor
+    // (see RunTimeline), from 1; 0 without a replay.
+    long long CurrentPlace() const;
+    // Shows place k as SeekToRecord shows a record (the same without compared runs).
+    bool SeekToPlace(long long k);
+    // Stops playback and shows the record (the place) delta on.
     void StepRecords(long long delta);
     // Play or pause; playing from the end of the records starts at the first.
     void TogglePlayback();
@@ -233,6 +239,17 @@ private:
     void DrawContacts();
     // The runs' names in their corners of the picture, kept to what the runs show.
     void UpdateRunLabels();
+    // Compared runs: the replay plays their places once there are two runs.
+    void PlayComparedRuns();
+    // The data file's record shown is the first run's record at the runs' cursor.
+    void FollowComparedCursor();
+    // The place of the cursor put on record k of the first run.
+    long long PlaceOfFirstRunRecord(long long k);
+    // Side by side: the viewport (x, y, width, height of the whole picture on the way in) and
+    // the projection matrix of the pane that holds column x; false, leaving both, otherwise.
+    bool ComparedPaneAt(double x, int viewport[4], double projection[16]) const;
+    // The width over the height of the picture, or side by side of one pane.
+    double PictureAspect() const;
 
     // The view's message map, one share per concern.
     static std::span<const CommandEntry<CPinzetView>> PlaybackCommands();
@@ -258,6 +275,7 @@ private:
     Point m_centrePickAt = {0, 0};
     bool m_bTracking = false;
     std::unique_ptr<RunSet> m_pRuns;
+    std::unique_ptr<RunTimeline> m_pTimeline;
     std::unique_ptr<ContactOverlay> m_pContacts;
     RunsLayout m_layout{};
     std::vector<long long> m_shownRecords;

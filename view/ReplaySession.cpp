@@ -74,6 +74,19 @@ void ReplaySession::TryStart() {
 
 ReplaySession::~ReplaySession() = default;
 
+void ReplaySession::PlayPlaces(RunTimeline* places) {
+    const ReplaySettings settings = Controller().Settings();
+    m_placesController.reset();
+    m_places = places;
+    if (places != nullptr) {
+        m_placesController = std::make_unique<ReplayController>(*places, *m_clock, settings);
+    } else {
+        // The pace and the loop chosen meanwhile go on with the file's records.
+        m_controller->SetLoop(settings.loop);
+        m_controller->SetRate(settings.rate);
+    }
+}
+
 void ReplaySession::Tell(const QString& text) {
     // Queued: a message from the start-up reaches whoever connects before the first frame.
     QMetaObject::invokeMethod(
@@ -163,6 +176,8 @@ void ReplaySession::TellProblems() {
 }
 
 double ReplaySession::LastTime() {
+    if (m_places != nullptr)
+        return m_places->Count() > 0 ? m_places->TimeAt(m_places->Count()) : 0.0;
     const long long count = m_cursor.Count();
     if (count != m_lastTimeCount) {
         const std::optional<RecordPosition> last = m_cursor.Index().Locate(count);
@@ -183,6 +198,8 @@ bool ReplaySession::TakeAutoplay() {
 void ReplaySession::Reopened() {
     m_cursor.Reopened();
     m_controller->Restarted();
+    // Playing places, the start is their first.
+    if (m_placesController) m_placesController->SeekTo(1);
     if (m_cursor.Index().RecordCount() == 0) {
         m_cursor.Index().BuildSome(kFirstRecords);
         BeginIndexing();

@@ -8,6 +8,7 @@
 
 #include "playback/ReplayController.h"
 #include "playback/ReplayStart.h"
+#include "playback/RunTimeline.h"
 #include "playback/SimFileCursor.h"
 
 class QFileSystemWatcher;
@@ -30,15 +31,34 @@ public:
                            QObject* parent = nullptr);
     ~ReplaySession() override;
 
-    ReplayController& Controller() { return *m_controller; }
-    const ReplayController& Controller() const { return *m_controller; }
+    // What plays: the data file's records, or the places of compared runs (PlayPlaces).
+    ReplayController& Controller() {
+        return m_placesController ? *m_placesController : *m_controller;
+    }
+    const ReplayController& Controller() const {
+        return m_placesController ? *m_placesController : *m_controller;
+    }
+    // Plays `places` instead of the data file's records, with the settings played so far (rate,
+    // loop, stop time); the file's cursor then only shows what the view puts it on. Null: the
+    // file's records again. `places` outlives its use here.
+    void PlayPlaces(RunTimeline* places);
+    // What the replay bar scrubs and steps over: the file's records, or those places.
+    RecordCursor& Places() {
+        if (m_places != nullptr) return *m_places;
+        return m_cursor;
+    }
+    const RecordCursor& Places() const {
+        if (m_places != nullptr) return *m_places;
+        return m_cursor;
+    }
+    bool PlaysPlaces() const { return m_places != nullptr; }
     SimFileCursor& Cursor() { return m_cursor; }
     const SimFileCursor& Cursor() const { return m_cursor; }
     long long CurrentRecord() const { return m_cursor.Current(); }
     long long RecordCount() const { return m_cursor.Count(); }
     // Indexing has reached the end of the file (for now, when following).
     bool Indexed() const { return m_cursor.Index().IsComplete(); }
-    // Value 0 of the last record indexed so far.
+    // Value 0 of the last record indexed so far (of the last place, playing places).
     double LastTime();
 
     // Why the start asked for cannot be had (past the end, or a stop time before it), or empty.
@@ -85,6 +105,8 @@ private:
     std::unique_ptr<ReplayClock> m_clock;
     SimFileCursor m_cursor;
     std::unique_ptr<ReplayController> m_controller;
+    RunTimeline* m_places = nullptr;
+    std::unique_ptr<ReplayController> m_placesController;
     QTimer m_poll;
     QFileSystemWatcher* m_watcher = nullptr;
     bool m_autoplay = false;

@@ -1,12 +1,17 @@
 // The view's side of comparing recordings: the other runs in step with the replay, drawn side
 // by side or over it, and their names in the picture.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
 #include <QLabel>
 
 #include "panels/EnergyDlg.h"
 #include "playback/RunSet.h"
+#include "playback/RunTimeline.h"
 #include "playback/SimFrame.h"
 #include "view/CompareRenderer.h"
 #include "view/PinzetView.h"
+#include "view/ReplaySession.h"
 
 namespace {
 constexpr int kLabelMargin = 4;
@@ -17,9 +22,12 @@ QString ColourName(const OverlayColour& c) {
 }  // namespace
 
 void CPinzetView::SetComparedRuns(std::unique_ptr<RunSet> runs, RunsLayout layout) {
+    if (m_pReplay != nullptr) m_pReplay->PlayPlaces(nullptr);
+    m_pTimeline.reset();
     m_pRuns = std::move(runs);
     m_layout = layout;
     m_shownRecords.clear();
+    PlayComparedRuns();
     Invalidate();
     emit ComparedRunsChanged();
 }
@@ -27,9 +35,39 @@ void CPinzetView::SetComparedRuns(std::unique_ptr<RunSet> runs, RunsLayout layou
 bool CPinzetView::AddComparedRun(std::unique_ptr<Run> run) {
     if (!m_pRuns || !m_pRuns->Add(std::move(run))) return false;
     m_pRuns->MakeNamesDistinct();
+    PlayComparedRuns();
     Invalidate();
     emit ComparedRunsChanged();
     return true;
+}
+
+void CPinzetView::PlayComparedRuns() {
+    if (!m_pRuns || m_pRuns->Size() < 2 || m_pReplay == nullptr) return;
+    if (m_pTimeline) {
+        // Another run: more places, the cursor where it was.
+        m_pTimeline->Rebuild();
+        return;
+    }
+    // From here on the cursor is where the replay stands: first on the record shown now.
+    if (CurrentRecord() > 0)
+        m_pRuns->ShowRecordOf(0, CurrentRecord());
+    else
+        m_pRuns->ToStart();
+    m_pTimeline = std::make_unique<RunTimeline>(*m_pRuns);
+    m_pReplay->PlayPlaces(m_pTimeline.get());
+    m_pReplay->Controller().RunningChanged(m_bRunning != 0);
+}
+
+void CPinzetView::FollowComparedCursor() {
+    SimFileCursor& file = m_pReplay->Cursor();
+    const long long k = std::max(1LL, m_pRuns->Shown(0).record);
+    // A record the replay's own index has still to reach is shown once it has.
+    if (file.Current() != k && k <= file.Count()) file.SeekTo(k);
+}
+
+long long CPinzetView::PlaceOfFirstRunRecord(long long k) {
+    m_pRuns->ShowRecordOf(0, k);
+    return m_pTimeline->Current();
 }
 
 void CPinzetView::SetLayout(RunsLayout layout) {
@@ -45,8 +83,8 @@ void CPinzetView::DrawCurrentPicture(int width, int height) {
         DrawContacts();
         return;
     }
-    // The replay's record is where the cursor stands.
-    m_pRuns->ShowRecordOf(0, std::max(1LL, CurrentRecord()));
+    // Without a replay to play their places the runs follow the first one's record.
+    if (!m_pTimeline) m_pRuns->ShowRecordOf(0, std::max(1LL, CurrentRecord()));
     std::vector<SimFrame> others(m_pRuns->Size());
     std::vector<const SimFrame*> records{&g_simFrame};
     m_shownRecords.assign(1, CurrentRecord());
@@ -105,4 +143,34 @@ void CPinzetView::UpdateRunLabels() {
         if (label->isHidden()) label->show();
         y += label->height() + 2;
     }
+}
+
+bool CPinzetView::ComparedPaneAt(double x, int viewport[4], double projection[16]) const {
+    if (!m_pRuns || m_pRuns->Size() < 2 || m_layout != RunsLayout::kSide || viewport[3] <= 0)
+        return false;
+    const int n = static_cast<int>(m_pRuns->Size());
+    PaneSpan pane{0, viewport[2]};
+    for (int i = 0; i < n; ++i) {
+        pane = PaneOf(i, n, viewport[2]);
+        if (x < viewport[0] + pane.x + pane.width) break;
+    }
+    if (pane.width <= 0) return false;
+    viewport[0] += pane.x;
+    viewport[2] = pane.width;
+    // The projection the pane was drawn with (see SetFrameCamera).
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(Camera().fovy, static_cast<double>(pane.width) / viewport[3], 1.0, 100.0);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return true;
+}
+
+double CPinzetView::PictureAspect() const {
+    if (!m_pRuns || m_pRuns->Size() < 2 || m_layout != RunsLayout::kSide || m_appliedHeight <= 0)
+        return m_dAspect;
+    const PaneSpan pane = PaneOf(0, static_cast<int>(m_pRuns->Size()), m_appliedWidth);
+    return static_cast<double>(pane.width) / m_appliedHeight;
 }

@@ -57,7 +57,7 @@ void CPinzetView::ShowView(NamedView view) {
 void CPinzetView::FrameObject() {
     if (NavigationModeChosen()) return;
     const SceneExtent extent = HandAndObjectExtent(g_simFrame);
-    SetCamera(FrameCamera(Camera(), ToVec(extent.objectCentre), extent.radius, m_dAspect));
+    SetCamera(FrameCamera(Camera(), ToVec(extent.objectCentre), extent.radius, PictureAspect()));
     emit CameraMessage(QStringLiteral("View: the object and both fingers, looking at (%1)")
                            .arg(Numbers(m_center)));
 }

@@ -18,9 +18,17 @@
 #include "view/ReplaySession.h"
 #include "view/ViewHost.h"
 
+namespace {
+// A paint routine runs (of any view): the context it made current is in use.
+int g_drawing = 0;
+}  // namespace
+
 void CPinzetView::SetRunning(int bRun) {
     const bool changed = (m_bRunning != 0) != (bRun != 0);
     m_bRunning = bRun;
+    // Stopped between frames: the context a playing replay kept current is let go now.
+    if (!bRun && m_pReplay != nullptr && g_drawing == 0 && IsCurrent(m_hRC, m_surface))
+        ReleaseCurrent();
     if (m_pHost != nullptr) m_pHost->SetAnimatedView(bRun ? this : nullptr);
     // Playback stops: the panel's editors take the texts its fields painted themselves.
     if (!bRun && m_pInfoDlg != nullptr) m_pInfoDlg->SyncFieldEditors();
@@ -35,11 +43,18 @@ void CPinzetView::RedrawNow() {
 void CPinzetView::OnDraw() {
     if (m_destroyed) return;
     m_surface->ValidateRepaint();
-    if (!MakeCurrent(m_hRC, m_surface)) return;
+    // A playing replay keeps its context current from one frame to the next: binding it again
+    // costs a round trip to the window system every frame. Whoever binds another one in between
+    // (printing, a resize) releases it, and the next frame binds this one again; stopped, it is
+    // released as after every frame of the plain program.
+    const bool kept = m_pReplay != nullptr && IsCurrent(m_hRC, m_surface);
+    if (!kept && !MakeCurrent(m_hRC, m_surface)) return;
+    ++g_drawing;
     const unsigned long framesBefore = m_framesDrawn;
     NavigationStep();
     SwapBuffers(m_hRC, m_surface);
-    ReleaseCurrent();
+    --g_drawing;
+    if (m_pReplay == nullptr || m_bRunning == 0) ReleaseCurrent();
     // The pause follows the swap: for its whole length the screen shows the picture and the
     // panel's fields of the same record. A pass that drew no frame (a zoom reset) has none.
     if (m_framesDrawn != framesBefore && g_playback.frameDelayMs > 0)

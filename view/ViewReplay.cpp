@@ -47,6 +47,7 @@ void CPinzetView::AdvanceRecord() {
         return;
     }
     const FrameOutcome out = m_pReplay->Controller().Advance(m_bRunning != 0);
+    if (m_pReplay->PlaysPlaces()) FollowComparedCursor();
     if (!out.message.empty()) emit ReplayMessage(QString::fromStdString(out.message));
     if (out.changed) NotifyRecordChanged();
     if (out.stop) {
@@ -75,8 +76,20 @@ void CPinzetView::NotifyRecordChanged() {
 
 bool CPinzetView::SeekToRecord(long long k) {
     if (m_pReplay == nullptr || m_destroyed) return false;
+    // Compared runs: the cursor goes to the first run's record k, the others follow it.
+    if (m_pReplay->PlaysPlaces()) k = PlaceOfFirstRunRecord(k);
+    return SeekToPlace(k);
+}
+
+long long CPinzetView::CurrentPlace() const {
+    return m_pReplay != nullptr ? m_pReplay->Places().Current() : 0;
+}
+
+bool CPinzetView::SeekToPlace(long long k) {
+    if (m_pReplay == nullptr || m_destroyed) return false;
     ReplayController& replay = m_pReplay->Controller();
     if (!replay.SeekTo(k)) return false;
+    if (m_pReplay->PlaysPlaces()) FollowComparedCursor();
     if (m_bInRecordChange) {
         // Asked while a frame tells of its record: that frame draws this one instead.
         replay.DropPendingSeek();
@@ -96,7 +109,7 @@ bool CPinzetView::SeekToRecord(long long k) {
 void CPinzetView::StepRecords(long long delta) {
     if (m_pReplay == nullptr) return;
     SetRunning(0);
-    SeekToRecord(CurrentRecord() + delta);
+    SeekToPlace(CurrentPlace() + delta);
 }
 
 void CPinzetView::TogglePlayback() {
@@ -104,6 +117,6 @@ void CPinzetView::TogglePlayback() {
         OnStop();
         return;
     }
-    if (m_pReplay != nullptr && m_pReplay->Controller().AtEnd()) SeekToRecord(1);
+    if (m_pReplay != nullptr && m_pReplay->Controller().AtEnd()) SeekToPlace(1);
     OnStart();
 }

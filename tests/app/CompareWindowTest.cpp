@@ -8,17 +8,25 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "AppTestSupport.h"
 #include "ReplayTestSupport.h"
 #include "app/CompareWindow.h"
+#include "app/CompareWindowLoader.h"
 #include "app/MainFrame.h"
 #include "app/PlotDocksSetup.h"
+#include "docks/BarText.h"
 #include "docks/PlotDock.h"
 #include "docks/ReplayBar.h"
 #include "docks/ValuesDock.h"
@@ -27,6 +35,7 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/RecordValues.h"
 #include "playback/RunSet.h"
+#include "scene/Scene.h"
 #include "support/GuiTestSupport.h"
 #include "support/ImageArtefacts.h"
 #include "support/ModalGuard.h"
@@ -68,15 +77,101 @@ int PixelsBeyond(const QImage& shown, const QRect& area, const QImage& expected,
     return beyond;
 }
 
+// The point of the floor (the plane y = kFloorHeight) seen through window point (wx, wy) of a
+// pane w × h pixels drawn with `camera` (wx from the pane's left, wy from its bottom, as
+// OpenGL counts): the ray from the eye through that point met with the plane.
+Vec3 FloorThrough(const CameraPose& c, double wx, double wy, int w, int h) {
+    const auto sub = [](Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    const auto norm = [](Vec3 a) {
+        const double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+        return Vec3{a.x / l, a.y / l, a.z / l};
+    };
+    const auto cross = [](Vec3 a, Vec3 b) {
+        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const Vec3 f = norm(sub(c.center, c.eye));
+    const Vec3 s = norm(cross(f, Vec3{0, 1, 0}));
+    const Vec3 u = cross(s, f);
+    const double t = std::tan(c.fovy * 3.14159265358979323846 / 360.0);
+    const double nx = 2.0 * wx / w - 1.0, ny = 2.0 * wy / h - 1.0;
+    const double a = static_cast<double>(w) / h;
+    const Vec3 d{f.x + (s.x * nx * a + u.x * ny) * t, f.y + (s.y * nx * a + u.y * ny) * t,
+                 f.z + (s.z * nx * a + u.z * ny) * t};
+    const double along = (kFloorHeight - c.eye.y) / d.y;
+    return {c.eye.x + d.x * along, c.eye.y + d.y * along, c.eye.z + d.z * along};
+}
+
+double Distance(Vec3 a, Vec3 b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
+}
+
 }  // namespace
+
+// A recording as the test knows it from its file: its text times and its records as the player
+// reads them, and the name the window gives it.
+struct Recording {
+    QString path;
+    QString name;
+    std::vector<double> times;
+    std::vector<SimFrame> records;  // [k], k from 1
+};
+
+// The cursor's places by time, worked out from the files: every time at which some recording
+// shows another record (these recordings' times increase), in order.
+std::vector<double> PlacesOf(const std::vector<const Recording*>& runs) {
+    std::vector<double> places;
+    for (const Recording* run : runs)
+        places.insert(places.end(), run->times.begin(), run->times.end());
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
+}
+
+// What each recording shows with the cursor at time t, and what its label adds.
+struct Expected {
+    std::vector<long long> records;
+    std::vector<QString> labels;
+};
+
+Expected ByTime(const std::vector<const Recording*>& runs, double t) {
+    Expected e;
+    for (const Recording* run : runs) {
+        e.records.push_back(ShownAt(run->times, t));
+        e.labels.push_back(run->name + (t > run->times.back()    ? QStringLiteral(" (ended)")
+                                        : t < run->times.front() ? QStringLiteral(" (waiting)")
+                                                                 : QString()));
+    }
+    return e;
+}
+
+Expected ByRecord(const std::vector<const Recording*>& runs, long long k) {
+    Expected e;
+    for (const Recording* run : runs) {
+        const long long n = static_cast<long long>(run->times.size());
+        e.records.push_back(std::min(k, n));
+        e.labels.push_back(run->name + (k > n ? QStringLiteral(" (ended)") : QString()));
+    }
+    return e;
+}
 
 class CompareWindowTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+    Recording fine, coarse, longer;
     std::vector<double> fineTimes, coarseTimes;
     std::vector<SimFrame> fineRecords, coarseRecords;
 
     QString At(const QString& name) const { return dir.filePath(name); }
+
+    Recording Load(const QString& file, const QString& name, long long count) {
+        Recording r;
+        r.path = At(file);
+        r.name = name;
+        r.times = TextTimes(r.path.toStdString());
+        r.records = ReadInOrder(r.path.toLocal8Bit().constData(), count);
+        return r;
+    }
 
     // The export's picture of record k of `data` at w × h under `camera`.
     QImage Exported(const QString& data, long long k, int w, int h, const CameraPose& camera) {
@@ -95,22 +190,34 @@ class CompareWindowTest : public QObject {
         return QImage(QString::fromStdString(job.target)).convertToFormat(QImage::Format_RGB32);
     }
 
-    // Every pane against what its run should show now, read and drawn another way.
-    QString CheckPanes(CPinzetView* view, const QString& after) {
-        const long long a = view->CurrentRecord();
-        if (a < 1) return after + ": no record";
-        if (!Same(g_simFrame, fineRecords[static_cast<std::size_t>(a)]))
+    // Every pane against what its run should show now, read and drawn another way: the records
+    // shown, the first run's values, each pane's pixels against the export of its record at
+    // the pane's size, and each label.
+    QString CheckPanes(CPinzetView* view, const std::vector<const Recording*>& runs,
+                       const Expected& want, const QString& after) {
+        const std::size_t n = runs.size();
+        const long long a = want.records[0];
+        if (view->CurrentRecord() != a)
+            return after + QStringLiteral(": the replay shows record %1, wanted %2")
+                               .arg(view->CurrentRecord())
+                               .arg(a);
+        if (!Same(g_simFrame, runs[0]->records[static_cast<std::size_t>(a)]))
             return after + ": the first run's values are not record " + QString::number(a);
-        const long long b = ShownAt(coarseTimes, fineTimes[static_cast<std::size_t>(a - 1)]);
         view->Invalidate();
         const long before = PaintedFrames();
         if (!RunUntil([&] { return PaintedFrames() > before; })) return after + ": no frame";
-        if (view->ShownRecords() != std::vector<long long>{a, b})
-            return after + QStringLiteral(": panes show %1 and %2, wanted %3 and %4")
-                               .arg(view->ShownRecords().at(0))
-                               .arg(view->ShownRecords().size() > 1 ? view->ShownRecords()[1] : 0)
-                               .arg(a)
-                               .arg(b);
+        if (view->ShownRecords() != want.records) {
+            QStringList shown, wanted;
+            for (long long k : view->ShownRecords()) shown << QString::number(k);
+            for (long long k : want.records) wanted << QString::number(k);
+            return after + QStringLiteral(": panes show %1, wanted %2")
+                               .arg(shown.join(" and "), wanted.join(" and "));
+        }
+        if (view->RunLabels().size() < n) return after + ": a label is missing";
+        for (std::size_t i = 0; i < n; ++i)
+            if (view->RunLabels()[i]->text() != want.labels[i])
+                return after + QStringLiteral(": label \"%1\", wanted \"%2\"")
+                                   .arg(view->RunLabels()[i]->text(), want.labels[i]);
         const QImage shown = Picture(view).convertToFormat(QImage::Format_RGB32);
         const int w = shown.width(), h = shown.height();
         // The names over the picture are not the picture.
@@ -123,36 +230,70 @@ class CompareWindowTest : public QObject {
                                        int(std::ceil((r.bottom() + 1) * scale)) + 1)));
         }
         const CameraPose camera = view->Camera();
-        const PaneSpan left = PaneOf(0, 2, w), right = PaneOf(1, 2, w);
-        const QImage first = Exported(At("fine.dat"), a, left.width, h, camera);
-        const QImage second = Exported(At("coarse.dat"), b, right.width, h, camera);
-        QList<QRect> rightLabels;
-        for (const QRect& r : labels) rightLabels.append(r.translated(-right.x, 0));
         // A pane drawn in its place in the view may round a pixel on an edge the other way.
         const int budget = w * h / 5000 + 2;
-        const int offLeft = PixelsBeyond(shown, QRect(0, 0, left.width, h), first, labels);
-        const int offRight = PixelsBeyond(shown, QRect(right.x, 0, right.width, h), second, labels);
-        if (offLeft > budget || offRight > budget) {
-            SaveArtefact(shown, after + "-view");
-            return after + QStringLiteral(": %1 and %2 pixels differ from records %3 and %4")
-                               .arg(offLeft)
-                               .arg(offRight)
-                               .arg(a)
-                               .arg(b);
+        for (std::size_t i = 0; i < n; ++i) {
+            const PaneSpan pane = PaneOf(int(i), int(n), w);
+            const long long k = want.records[i];
+            const QImage expected = Exported(runs[i]->path, k, pane.width, h, camera);
+            const int off = PixelsBeyond(shown, QRect(pane.x, 0, pane.width, h), expected, labels);
+            if (off > budget) {
+                SaveArtefact(shown, after + "-view");
+                return after + QStringLiteral(": %1 pixels of pane %2 differ from record %3")
+                                   .arg(off)
+                                   .arg(i + 1)
+                                   .arg(k);
+            }
         }
         return {};
+    }
+
+    // The panes at the place the bar shows, by time.
+    QString CheckPlace(CPinzetView* view, CReplayBar* bar,
+                       const std::vector<const Recording*>& runs, const std::vector<double>& places,
+                       const QString& after) {
+        const int p = bar->Scrubber()->value();
+        if (p < 1 || p > int(places.size()))
+            return after + ": the bar stands at " + QString::number(p);
+        return CheckPanes(view, runs, ByTime(runs, places[std::size_t(p - 1)]), after);
+    }
+
+    CMainFrame* StartShown(const QStringList& args) {
+        CMainFrame* frame = Start(args);
+        if (frame == nullptr) return nullptr;
+        CPinzetView* view = frame->GetActiveView();
+        if (!WaitIndexed(view)) return nullptr;
+        if (view->m_pInfoDlg && view->m_pInfoDlg->m_bOpen) view->m_pInfoDlg->OnBnClickedClose();
+        app_test::Activate(frame);
+        return frame;
+    }
+
+    // Plays with Space from the start until the bar has passed `place`, then stops with Space.
+    static bool PlayPast(CMainFrame* frame, CPinzetView* view, CReplayBar* bar, int place) {
+        QTest::keyClick(frame, Qt::Key_Home);
+        QTest::keyClick(frame, Qt::Key_Space);
+        if (!view->m_bRunning) return false;
+        while (view->m_bRunning && bar->Scrubber()->value() <= place)
+            if (!RunFrames(1)) return false;
+        if (view->m_bRunning) QTest::keyClick(frame, Qt::Key_Space);
+        return view->m_bRunning == 0;
     }
 
 private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
-        // 0.01 s × 60 and a shorter run of 0.025 s × 16 that turns the other way.
+        // 0.01 s × 60; a shorter run of 0.025 s × 16 that turns the other way; and one of
+        // 0.025 s × 36 that goes on after the first has ended.
         WriteFile(At("fine.dat").toStdString(), MakeRecording(60, 0.01, 300));
         WriteFile(At("coarse.dat").toStdString(), MakeRecording(16, 0.025, -200));
-        fineTimes = TextTimes(At("fine.dat").toStdString());
-        coarseTimes = TextTimes(At("coarse.dat").toStdString());
-        fineRecords = ReadInOrder(At("fine.dat").toLocal8Bit().constData(), 60);
-        coarseRecords = ReadInOrder(At("coarse.dat").toLocal8Bit().constData(), 16);
+        WriteFile(At("long.dat").toStdString(), MakeRecording(36, 0.025, -200));
+        fine = Load("fine.dat", "fine.dat", 60);
+        coarse = Load("coarse.dat", "coarse.dat", 16);
+        longer = Load("long.dat", "long run", 36);
+        fineTimes = fine.times;
+        coarseTimes = coarse.times;
+        fineRecords = fine.records;
+        coarseRecords = coarse.records;
     }
     void init() { GuardModals(); }
     void cleanup() {
@@ -163,58 +304,117 @@ private slots:
     }
 
     void eachPaneShowsItsRunsRecordAfterStepsScrubbingAndPlaying() {
-        CMainFrame* frame = Start(
-            {"--data", At("fine.dat"), "--compare", At("coarse.dat"), "--name", "coarse run"});
+        CMainFrame* frame =
+            StartShown({"--data", fine.path, "--compare", longer.path, "--name", "long run"});
         QVERIFY(frame);
         CPinzetView* view = frame->GetActiveView();
-        QVERIFY(WaitIndexed(view));
-        if (view->m_pInfoDlg && view->m_pInfoDlg->m_bOpen) view->m_pInfoDlg->OnBnClickedClose();
-        app_test::Activate(frame);
         CReplayBar* bar = Bar(frame);
         QVERIFY(bar);
         QVERIFY(view->ComparedRuns() && view->ComparedRuns()->Size() == 2);
-        QString failure = CheckPanes(view, "start");
+        const std::vector<const Recording*> runs{&fine, &longer};
+        // The bar spans every time at which either shows another record: 60 of the first, the
+        // second's 12 between them and its 12 after the first has ended.
+        const std::vector<double> places = PlacesOf(runs);
+        QCOMPARE(places.size(), std::size_t(84));
+        QCOMPARE(bar->Scrubber()->maximum(), 84);
+        QCOMPARE(bar->Scrubber()->value(), 1);
+        QString failure = CheckPlace(view, bar, runs, places, "start");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(view->RunLabels().size(), std::size_t(2));
         QCOMPARE(view->RunLabels()[0]->text(), QStringLiteral("fine.dat"));
-        QCOMPARE(view->RunLabels()[1]->text(), QStringLiteral("coarse run"));
+        QCOMPARE(view->RunLabels()[1]->text(), QStringLiteral("long run"));
 
-        // Steps with the keys, the step button and the scrubber, each through real input.
+        // Steps with the keys, the step button and the scrubber, each through real input: each
+        // goes to the next time either recording changes at (0.01, 0.02, 0.025, 0.03, ...).
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(frame, Qt::Key_Right);
-            failure = CheckPanes(view, QStringLiteral("step %1").arg(i + 1));
+            QCOMPARE(bar->Scrubber()->value(), i + 2);
+            failure = CheckPlace(view, bar, runs, places, QStringLiteral("step %1").arg(i + 1));
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
         }
-        QCOMPARE(view->CurrentRecord(), 5);
+        QCOMPARE(view->CurrentRecord(), 4);  // at 0.04 s, the third step being the second's
+        QCOMPARE(view->ShownRecords().at(1), 2);
         auto* forward = bar->findChild<QToolButton*>(QStringLiteral("stepForward"));
         QTest::mouseClick(forward, Qt::LeftButton);
-        QCOMPARE(view->CurrentRecord(), 6);
-        failure = CheckPanes(view, "button");
+        QCOMPARE(bar->Scrubber()->value(), 6);
+        failure = CheckPlace(view, bar, runs, places, "button");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QSlider* scrubber = bar->Scrubber();
-        const int before = scrubber->value();
-        QTest::mouseClick(scrubber, Qt::LeftButton, {},
-                          QPoint(scrubber->width() * 3 / 4, scrubber->height() / 2));
-        QVERIFY(RunUntil([&] { return view->CurrentRecord() > before; }));
-        failure = CheckPanes(view, "scrub");
+        QTest::keyClick(frame, Qt::Key_Left);
+        QCOMPARE(bar->Scrubber()->value(), 5);
+        failure = CheckPlace(view, bar, runs, places, "step back");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-        // Play with Space, stop with Space: wherever it stopped, both panes agree with the time.
-        QTest::keyClick(frame, Qt::Key_Home);
+        // A click far along the scrubber: past the first recording's end, which holds its last
+        // record and says so.
+        QSlider* scrubber = bar->Scrubber();
+        {
+            // The handle dragged with the mouse to near the scrubber's end.
+            QStyleOptionSlider option;
+            option.initFrom(scrubber);
+            option.orientation = scrubber->orientation();
+            option.minimum = scrubber->minimum();
+            option.maximum = scrubber->maximum();
+            option.sliderPosition = option.sliderValue = scrubber->value();
+            const QPoint handle =
+                scrubber->style()
+                    ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, scrubber)
+                    .center();
+            const QPoint to(scrubber->width() * 19 / 20, handle.y());
+            QTest::mousePress(scrubber, Qt::LeftButton, {}, handle);
+            for (int step = 1; step <= 5; ++step)
+                QTest::mouseMove(scrubber, handle + (to - handle) * step / 5);
+            QTest::mouseRelease(scrubber, Qt::LeftButton, {}, to);
+        }
+        QVERIFY2(RunUntil([&] { return scrubber->value() > 72; }),
+                 qPrintable(QString::number(scrubber->value())));
+        QVERIFY(places[std::size_t(scrubber->value() - 1)] > fine.times.back());
+        failure = CheckPlace(view, bar, runs, places, "scrub");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(view->CurrentRecord(), 60);
+        QCOMPARE(view->RunLabels()[0]->text(), QStringLiteral("fine.dat (ended)"));
+
+        // Play with Space, stop with Space past the first's end; play on to the end, where
+        // playing stops by itself.
+        QVERIFY(PlayPast(frame, view, bar, 74));
+        QVERIFY(scrubber->value() > 74);
+        failure = CheckPlace(view, bar, runs, places, "play");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QTest::keyClick(frame, Qt::Key_Space);
-        QVERIFY(RunUntil([&] { return view->CurrentRecord() >= 20 || !view->m_bRunning; }));
+        QVERIFY(RunUntil([&] { return !view->m_bRunning; }));
+        QCOMPARE(scrubber->value(), 84);
+        failure = CheckPlace(view, bar, runs, places, "played to the end");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(view->ShownRecords(), (std::vector<long long>{60, 36}));
+
+        // The readouts: where the cursor stands, and each recording's record.
+        QVERIFY(bar->ShowsCurrentRecord());
+        QCOMPARE(bar->ReadoutText(), QStringLiteral("step 84 / 84 · t = 0.875 s / 0.875 s"));
+        QCOMPARE(RunsReadoutText(frame),
+                 QStringLiteral("fine.dat 60 / 60 (ended) · long run 36 / 36"));
+        auto* readout = bar->findChild<CBarText*>(QStringLiteral("runsReadout"));
+        QVERIFY(readout && readout->isVisible());
+        QCOMPARE(readout->Text(), RunsReadoutText(frame));
+
+        // Home, then End with the keys.
+        QTest::keyClick(frame, Qt::Key_Home);
+        QCOMPARE(scrubber->value(), 1);
+        QTest::keyClick(frame, Qt::Key_End);
+        QCOMPARE(scrubber->value(), 84);
+        failure = CheckPlace(view, bar, runs, places, "end");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        // Looping goes on from the first place once the longer recording has ended, not the
+        // first: Space at the end starts again from the first place, and the loop wraps.
+        QTest::mouseClick(bar->LoopButton(), Qt::LeftButton);
+        QVERIFY(bar->LoopButton()->isChecked());
+        QTest::keyClick(frame, Qt::Key_Space);
+        QVERIFY(view->m_bRunning);
+        QVERIFY(RunUntil([&] { return scrubber->value() > 80; }));
+        QVERIFY(RunUntil([&] { return scrubber->value() < 80; }));
+        QVERIFY(view->m_bRunning);
         QTest::keyClick(frame, Qt::Key_Space);
         QCOMPARE(view->m_bRunning, 0);
-        failure = CheckPanes(view, "play");
+        failure = CheckPlace(view, bar, runs, places, "looped");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-
-        // At the end the shorter run holds its last record and says so.
-        QTest::keyClick(frame, Qt::Key_End);
-        failure = CheckPanes(view, "end");
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(view->ShownRecords().at(1), 16);
-        QCOMPARE(view->RunLabels()[1]->text(), QStringLiteral("coarse run (ended)"));
-        QVERIFY(RunsReadoutText(frame).contains(QStringLiteral("coarse run 16 / 16 (ended)")));
 
         // One camera for every pane: a free-camera drag over the first pane turns both alike.
         QVERIFY(view->FreeCameraEnabled());
@@ -226,7 +426,58 @@ private slots:
             QTest::mouseMove(surface, from + QPoint(15 * step, 6 * step));
         QTest::mouseRelease(surface, Qt::LeftButton, {}, from + QPoint(60, 24));
         QVERIFY(RunUntil([&] { return view->Camera().eye.x != unmoved.eye.x; }));
-        failure = CheckPanes(view, "camera");
+        failure = CheckPlace(view, bar, runs, places, "camera");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void aRateActsOnTheCursor() {
+        // Paced at 5 s a second, the cursor's time drives both: played from the start it ends
+        // at the longer recording's end, each pane on its record there.
+        CMainFrame* frame = StartShown(
+            {"--data", fine.path, "--compare", longer.path, "--name", "long run", "--rate", "5"});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        CReplayBar* bar = Bar(frame);
+        QVERIFY(view->Replay()->Controller().Paced());
+        QCOMPARE(bar->RateSelector()->currentData().toDouble(), 5.0);
+        const std::vector<const Recording*> runs{&fine, &longer};
+        const std::vector<double> places = PlacesOf(runs);
+        QTest::keyClick(frame, Qt::Key_Space);
+        QVERIFY(view->m_bRunning);
+        QVERIFY(RunUntil([&] { return !view->m_bRunning; }));
+        QCOMPARE(bar->Scrubber()->value(), int(places.size()));
+        const QString failure = CheckPlace(view, bar, runs, places, "paced");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void byRecordEveryRunStepsByRecordNumber() {
+        // The shorter first, the cursor over the longer one's 60 records.
+        CMainFrame* frame =
+            StartShown({"--data", coarse.path, "--compare", fine.path, "--sync", "record"});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        CReplayBar* bar = Bar(frame);
+        const std::vector<const Recording*> runs{&coarse, &fine};
+        QCOMPARE(bar->Scrubber()->maximum(), 60);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(frame, Qt::Key_Right);
+        QCOMPARE(bar->Scrubber()->value(), 4);
+        QString failure = CheckPanes(view, runs, ByRecord(runs, 4), "by record, step");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QTest::keyClick(frame, Qt::Key_End);
+        failure = CheckPanes(view, runs, ByRecord(runs, 60), "by record, end");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(view->RunLabels()[0]->text(), QStringLiteral("coarse.dat (ended)"));
+        QTest::keyClick(frame, Qt::Key_Left);
+        failure = CheckPanes(view, runs, ByRecord(runs, 59), "by record, back");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(RunsReadoutText(frame),
+                 QStringLiteral("coarse.dat 16 / 16 (ended) · fine.dat 59 / 60"));
+        // Played from the start it stops at the longest's last record.
+        QTest::keyClick(frame, Qt::Key_Home);
+        QTest::keyClick(frame, Qt::Key_Space);
+        QVERIFY(RunUntil([&] { return !view->m_bRunning; }));
+        QCOMPARE(bar->Scrubber()->value(), 60);
+        failure = CheckPanes(view, runs, ByRecord(runs, 60), "by record, played");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
@@ -326,9 +577,11 @@ private slots:
         QVERIFY(view->ComparedRuns() == nullptr);
 
         QVERIFY(AddRecording(frame, At("coarse.dat")));
-        QCOMPARE(view->ComparedRuns()->Size(), std::size_t(2));
+        QVERIFY(
+            RunUntil([&] { return view->ComparedRuns() && view->ComparedRuns()->Size() == 2; }));
         QTest::keyClick(frame, Qt::Key_Right);
-        const QString failure = CheckPanes(view, "added");
+        const std::vector<const Recording*> runs{&fine, &coarse};
+        const QString failure = CheckPlace(view, Bar(frame), runs, PlacesOf(runs), "added");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         // One that cannot be read is told; the others go on.
@@ -339,14 +592,108 @@ private slots:
         box->close();
         QCOMPARE(view->ComparedRuns()->Size(), std::size_t(2));
         QVERIFY(AddRecording(frame, At("coarse.dat")));
+        QVERIFY(RunUntil([&] { return view->ComparedRuns()->Size() == 3; }));
         QVERIFY(AddRecording(frame, At("fine.dat")));
-        QCOMPARE(view->ComparedRuns()->Size(), std::size_t(4));
+        QVERIFY(RunUntil([&] { return view->ComparedRuns()->Size() == 4; }));
         QCOMPARE(view->ComparedRuns()->At(2).Name(), std::string("coarse.dat (2)"));
         QVERIFY(!AddRecording(frame, At("coarse.dat")));  // a fifth
         QVERIFY(RunUntil([&] { return frame->findChild<QMessageBox*>("compareError"); }));
         frame->findChild<QMessageBox*>("compareError")->close();
         QVERIFY(RunFrames(1));
         QCOMPARE(view->ShownRecords().size(), std::size_t(4));
+    }
+
+    void aLargeRecordingIsIndexedInTheBackground() {
+        // Large enough that reading it through takes a while on any machine.
+        const QString big = At("big.dat");
+        WriteFile(big.toStdString(), MakeRecording(200000, 0.001, 20));
+        CMainFrame* frame = StartShown({"--data", fine.path});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        QStringList told;
+        connect(frame->statusBar(), &QStatusBar::messageChanged, this,
+                [&told](const QString& text) { told << text; });
+        QVERIFY(AddRecording(frame, big));
+        // Not indexed on the spot: nothing was added on the way, and the window goes on
+        // meanwhile, told how far indexing got.
+        QVERIFY(view->ComparedRuns() == nullptr);
+        QVERIFY2(!told.isEmpty() && told.front().startsWith(QStringLiteral("Indexing big.dat: ")),
+                 qPrintable(told.join(" | ")));
+        int turns = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
+        turn.start();
+        QVERIFY(RunUntil([&] { return view->ComparedRuns() && view->ComparedRuns()->Size() == 2; },
+                         120000));
+        turn.stop();
+        QVERIFY2(turns > 3, qPrintable(QString::number(turns)));
+        QVERIFY2(told.contains(QStringLiteral("Added big.dat")), qPrintable(told.join(" | ")));
+        // It plays with the other: at the end of all it shows its last record.
+        QCOMPARE(view->ComparedRuns()->At(1).Count(), 200000);
+        QTest::keyClick(frame, Qt::Key_End);
+        view->Invalidate();
+        QVERIFY(RunFrames(1));
+        QCOMPARE(view->ShownRecords(), (std::vector<long long>{60, 200000}));
+        QCOMPARE(view->RunLabels()[0]->text(), QStringLiteral("fine.dat (ended)"));
+    }
+
+    void closingTheWindowWhileARecordingIsIndexedIsSafe() {
+        const QString big = At("big.dat");
+        if (!QFile::exists(big)) WriteFile(big.toStdString(), MakeRecording(200000, 0.001, 20));
+        CMainFrame* frame = StartShown({"--data", fine.path});
+        QVERIFY(frame);
+        QVERIFY(AddRecording(frame, big));
+        QPointer<CompareWindowLoader> loader = frame->findChild<CompareWindowLoader*>();
+        QVERIFY(loader);
+        // The window goes while the file is read: the reading stops with it.
+        End();
+        QVERIFY(loader.isNull());
+        // And the next window is as new.
+        frame = StartShown({"--data", fine.path, "--compare", coarse.path});
+        QVERIFY(frame);
+        QCOMPARE(frame->GetActiveView()->ComparedRuns()->Size(), std::size_t(2));
+    }
+
+    void pickingInAPaneAimsAtWhatThatPaneShows() {
+        CMainFrame* frame = StartShown({"--data", fine.path, "--compare", longer.path});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        QVERIFY(view->FreeCameraEnabled());
+        QWindow* surface = view->Surface();
+        const double scale = surface->devicePixelRatio();
+        const QImage picture = Picture(view);
+        const int w = picture.width(), h = picture.height();
+        const CameraPose start = view->Camera();
+        // A double click a little in from the top left of each pane, where the floor is seen:
+        // the look-at point becomes the floor's point under it in that pane's own picture.
+        for (int i = 0; i < 2; ++i) {
+            view->SetCamera(start);
+            QVERIFY(RunFrames(1));
+            const PaneSpan pane = PaneOf(i, 2, w);
+            const QPoint at(int((pane.x + pane.width * 0.3) / scale), int(h * 0.08 / scale));
+            const double x = at.x() * scale, row = h - at.y() * scale;
+            // Where the pixel's middle sees the floor, and how far a pixel reaches on it.
+            const Vec3 expected = FloorThrough(start, x - pane.x + 0.5, row + 0.5, pane.width, h);
+            const double reach =
+                Distance(FloorThrough(start, x - pane.x, row, pane.width, h),
+                         FloorThrough(start, x - pane.x + 1, row + 1, pane.width, h));
+            QTest::mouseDClick(surface, Qt::LeftButton, {}, at);
+            QVERIFY(RunUntil([&] { return Distance(view->Camera().center, start.center) > 0; }));
+            const Vec3 picked = view->Camera().center;
+            QVERIFY2(Distance(picked, expected) <= reach,
+                     qPrintable(QStringLiteral("pane %1: picked (%2, %3, %4), wanted (%5, %6, %7) "
+                                               "within %8")
+                                    .arg(i + 1)
+                                    .arg(picked.x)
+                                    .arg(picked.y)
+                                    .arg(picked.z)
+                                    .arg(expected.x)
+                                    .arg(expected.y)
+                                    .arg(expected.z)
+                                    .arg(reach)));
+            QCOMPARE(view->Camera().eye.x, start.eye.x);
+        }
     }
 };
 

@@ -121,9 +121,9 @@ cluster_md5s() {
 }
 
 # talk.mp4, joined from part-1.mp4 ... part-K.mp4, against the parts and one export of the whole
-# (records a multiple of K).
+# (records a multiple of K); the recipe file tells how the parts were made.
 cluster_check_join() {
-  local k=$1 records=$2
+  local k=$1 records=$2 recipe_file=$3
   [ -s talk.mp4 ] || cluster_fail "the recipe made no talk.mp4"
   local i
   : >parts.md5
@@ -139,23 +139,20 @@ cluster_check_join() {
   cluster_md5s talk.mp4 >joined.md5
   cmp -s parts.md5 joined.md5 || cluster_fail "talk.mp4 does not hold the parts' frames in order"
 
-  # One export of the whole: as many frames, and each joined frame the picture of that frame
-  # (the parts are encoded apart, so close, not bit for bit: about 44 dB here; at least 30 dB
-  # everywhere, where a part from another place in the run gives about 23).
-  tactilo --data gl.dat --export-video whole.mp4 2>whole.log || cluster_fail "$(tail -1 whole.log)"
+  # One export of the whole, made losslessly as the recipe makes its parts: the join must hold
+  # its frames bit for bit, with the same times (the whole framemd5 line, not only the sums).
+  grep -q -- '--crf 0' "$recipe_file" || cluster_fail "the recipe does not encode its parts losslessly"
+  tactilo --data gl.dat --export-video whole.mp4 --crf 0 2>whole.log || cluster_fail "$(tail -1 whole.log)"
+  cluster_frames whole.mp4 >whole.framemd5
+  cluster_frames talk.mp4 >joined.framemd5
   local whole joined
-  whole=$(cluster_md5s whole.mp4 | wc -l)
-  joined=$(wc -l <joined.md5)
+  whole=$(wc -l <whole.framemd5)
+  joined=$(wc -l <joined.framemd5)
   [ "$whole" -eq "$records" ] || cluster_fail "one export holds $whole frames, not $records"
   [ "$joined" -eq "$whole" ] || cluster_fail "the join holds $joined frames, one export $whole"
-  ffmpeg -v error -i talk.mp4 -i whole.mp4 -lavfi "[0:v][1:v]psnr=stats_file=psnr.txt" -f null - ||
-    cluster_fail "ffmpeg could not compare the join with one export"
-  local worst
-  worst=$(awk '{ for (f = 1; f <= NF; ++f) if ($f ~ /^psnr_avg:/) {
-                   v = substr($f, 10); if (v == "inf") v = 1000; if (min == "" || v + 0 < min) min = v + 0 } }
-               END { print min }' psnr.txt)
-  [ -n "$worst" ] || cluster_fail "no comparison of the join with one export"
-  awk -v w="$worst" 'BEGIN { exit !(w >= 30) }' ||
-    cluster_fail "a joined frame differs from one export's frame of that number (PSNR $worst dB)"
-  echo "the join holds the $joined frames of one export (least PSNR $worst dB)"
+  if ! cmp -s whole.framemd5 joined.framemd5; then
+    diff whole.framemd5 joined.framemd5 | head -n 6 >&2 || true
+    cluster_fail "the join's framemd5 is not that of one export of the whole"
+  fi
+  echo "the join holds the $joined frames of one export, bit for bit"
 }

@@ -68,5 +68,5 @@ echo "---- the recipe"; cat recipe.sh
 timeout "$cluster_recipe_seconds" bash -euo pipefail recipe.sh || cluster_fail "the GNU parallel recipe failed"
 # Every part ran on the node, over ssh: two logins above, at least one for each part.
 [ "$(grep -c 'Accepted publickey' "$w/sshd.log")" -ge 6 ] || cluster_fail "the parts did not go over ssh"
-cluster_check_join 4 400
+cluster_check_join 4 400 recipe.sh
 echo "PASS"

@@ -80,5 +80,5 @@ timeout "$cluster_recipe_seconds" bash -euo pipefail recipe.sh || {
 for i in 1 2 3 4; do
   grep -q "part-$i.mp4 holds" "part-$i.log" || cluster_fail "part $i: $(tail -1 "part-$i.log")"
 done
-cluster_check_join 4 "$records"
+cluster_check_join 4 "$records" export-parts.sh
 echo "PASS"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "playback/RunSet.h"
+#include "playback/RunTimeline.h"
 #include "support/RecordReading.h"
 #include "support/RunFixtures.h"
 #include "support/WorkDirTest.h"
@@ -180,6 +181,76 @@ TEST_F(RunSetTest, ARecordOfOneRunPutsTheCursorAtItsTime) {
     set.ShowRecordOf(0, 12);
     EXPECT_EQ(set.Shown(0).record, 12);
     EXPECT_EQ(set.CursorRecord(), 12);
+}
+
+// The places a replay plays over are the steps of the set: the same times, numbered, whichever
+// way the cursor gets there; a run added later adds its own.
+TEST_F(RunSetTest, TheTimelineNumbersEveryTimeEitherRunChangesAt) {
+    WriteFile("long.dat", MakeRecording(24, 0.025, 25));
+    RunSet set(RunSync::kTime);
+    ASSERT_TRUE(set.Add(std::make_unique<::Run>("fine/gl.dat")));
+    ASSERT_TRUE(set.Add(std::make_unique<::Run>("coarse/gl.dat")));
+    RunTimeline timeline(set);
+    std::set<double> times;
+    for (const char* path : {"fine/gl.dat", "coarse/gl.dat"})
+        for (double t : TextTimes(path)) times.insert(t);
+    const std::vector<double> places(times.begin(), times.end());
+    ASSERT_EQ(timeline.Count(), static_cast<long long>(places.size()));
+    EXPECT_TRUE(timeline.CountFinal());
+    EXPECT_EQ(timeline.Current(), 1);
+    for (std::size_t p = 1; p < places.size(); ++p) {
+        ASSERT_EQ(timeline.PeekNextTime(), places[p]);
+        ASSERT_TRUE(timeline.ReadNext());
+        EXPECT_EQ(timeline.Current(), static_cast<long long>(p + 1));
+        EXPECT_EQ(timeline.Time(), places[p]);
+        EXPECT_EQ(set.CursorTime(), places[p]);
+    }
+    EXPECT_FALSE(timeline.ReadNext());
+    EXPECT_FALSE(timeline.PeekNextTime());
+    EXPECT_TRUE(set.AtEnd());
+
+    // A seek is a place; the first run's record put on leaves the cursor on that record.
+    ASSERT_TRUE(timeline.SeekTo(3));
+    EXPECT_EQ(set.CursorTime(), places[2]);
+    EXPECT_FALSE(timeline.SeekTo(0));
+    EXPECT_FALSE(timeline.SeekTo(timeline.Count() + 1));
+    set.ShowRecordOf(0, 7);
+    const long long at = timeline.Current();
+    EXPECT_EQ(places[static_cast<std::size_t>(at - 1)], set.At(0).TimeOf(7));
+    ASSERT_TRUE(timeline.SeekTo(at));
+    EXPECT_EQ(set.Shown(0).record, 7);
+    EXPECT_TRUE(Same(timeline.Values(), ReadAll("fine/gl.dat")[6]));
+
+    // A longer run: its times past the others' ends are places too.
+    ASSERT_TRUE(set.Add(std::make_unique<::Run>("long.dat")));
+    timeline.Rebuild();
+    EXPECT_EQ(timeline.Current(), at);
+    for (double t : TextTimes("long.dat")) times.insert(t);
+    EXPECT_EQ(timeline.Count(), static_cast<long long>(times.size()));
+    ASSERT_TRUE(timeline.SeekTo(timeline.Count()));
+    EXPECT_EQ(set.CursorTime(), TextTimes("long.dat").back());
+    EXPECT_TRUE(set.Shown(0).ended);
+    EXPECT_EQ(set.Shown(0).record, 40);
+    EXPECT_FALSE(set.Shown(2).ended);
+}
+
+// By record the places are the record numbers up to the longest run's, timed by that run.
+TEST_F(RunSetTest, ByRecordTheTimelineRunsOverTheLongestRun) {
+    RunSet set(RunSync::kRecord);
+    ASSERT_TRUE(set.Add(std::make_unique<::Run>("coarse/gl.dat")));
+    ASSERT_TRUE(set.Add(std::make_unique<::Run>("fine/gl.dat")));
+    RunTimeline timeline(set);
+    EXPECT_EQ(timeline.Count(), 40);
+    const std::vector<double> fine = TextTimes("fine/gl.dat");
+    for (long long k = 2; k <= 40; ++k) {
+        ASSERT_EQ(timeline.PeekNextTime(), fine[static_cast<std::size_t>(k - 1)]);
+        ASSERT_TRUE(timeline.ReadNext());
+        EXPECT_EQ(timeline.Current(), k);
+        EXPECT_EQ(set.Shown(0).record, std::min(k, 10LL));
+        EXPECT_EQ(set.Shown(0).ended, k > 10);
+        EXPECT_EQ(set.Shown(1).record, k);
+    }
+    EXPECT_FALSE(timeline.ReadNext());
 }
 
 TEST_F(RunSetTest, AtMostFourRunsWithNamesToldApart) {
