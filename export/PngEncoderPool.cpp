@@ -1,27 +1,15 @@
 #include "export/PngEncoderPool.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
 #include <algorithm>
 #include <cstring>
 
-bool EncodePng(const std::uint32_t* pixels, int width, int height, QByteArray* png,
-               std::string* why) {
-    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
-                       static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
-    png->clear();
-    QBuffer encoded(png);
-    encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, "png");
-    if (writer.write(image)) return true;
-    *why = writer.errorString().toStdString();
-    return false;
-}
-
 PngEncoderPool::PngEncoderPool(int threads, int inFlight, int width, int height, Commit commit,
-                               Stage stage)
-    : m_width(width), m_height(height), m_commit(std::move(commit)), m_stage(std::move(stage)) {
+                               Stage stage, int level)
+    : m_width(width),
+      m_height(height),
+      m_level(level),
+      m_commit(std::move(commit)),
+      m_stage(std::move(stage)) {
     threads = std::max(1, threads);
     m_slots.resize(static_cast<std::size_t>(std::max(inFlight, threads)));
     for (Slot& slot : m_slots) slot.pixels.resize(static_cast<std::size_t>(width) * height);
@@ -39,20 +27,31 @@ PngEncoderPool::~PngEncoderPool() {
     for (std::thread& t : m_threads) t.join();
 }
 
-bool PngEncoderPool::Submit(long long frame, const std::uint32_t* pixels, std::string* why) {
-    std::unique_lock lock(m_mutex);
+bool PngEncoderPool::WaitForFreeSlot(std::unique_lock<std::mutex>& lock) {
     m_done.wait(lock, [this] {
         return m_failed || m_submitted - m_nextToCommit < static_cast<long long>(m_slots.size());
     });
-    if (m_failed) {
+    return !m_failed;
+}
+
+std::uint32_t* PngEncoderPool::NextPicture() {
+    std::unique_lock lock(m_mutex);
+    return WaitForFreeSlot(lock) ? SlotOf(m_submitted).pixels.data() : nullptr;
+}
+
+bool PngEncoderPool::Submit(long long frame, const std::uint32_t* pixels, std::string* why) {
+    std::unique_lock lock(m_mutex);
+    if (!WaitForFreeSlot(lock)) {
         *why = m_failure;
         return false;
     }
-    // The slot is free: no thread touches it until it is queued below.
+    // The slot is free: no thread touches it until it is queued below. The picture may be in
+    // the slot before it (the same picture again), which is not reused before this one.
     Slot& slot = SlotOf(m_submitted);
     lock.unlock();
     slot.frame = frame;
-    std::memcpy(slot.pixels.data(), pixels, slot.pixels.size() * sizeof(std::uint32_t));
+    if (pixels != slot.pixels.data())
+        std::memcpy(slot.pixels.data(), pixels, slot.pixels.size() * sizeof(std::uint32_t));
     slot.encoded = false;
     slot.error.clear();
     lock.lock();
@@ -86,6 +85,7 @@ void PngEncoderPool::Discard() {
 }
 
 void PngEncoderPool::Work() {
+    PngEncoder encoder(m_level);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_work.wait(lock, [this] { return m_ending || m_nextToEncode < m_submitted; });
@@ -95,7 +95,7 @@ void PngEncoderPool::Work() {
         const bool skip = m_failed;
         lock.unlock();
         std::string why;
-        if (!skip && !EncodePng(slot.pixels.data(), m_width, m_height, &slot.png, &why)) {
+        if (!skip && !encoder.Encode(slot.pixels.data(), m_width, m_height, &slot.png, &why)) {
             slot.error = "cannot encode frame " + std::to_string(slot.frame) + ": " + why;
         } else if (!skip && m_stage) {
             slot.finisher = m_stage(slot.frame, slot.png, &why);

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "export/PngEncoder.h"
+
 // Encodes pictures as PNG on a pool of threads and hands them on in the order they came, one at
 // a time: a file sequence written this way grows frame by frame, whatever order the encoders
 // finish in. A fixed number of pictures is in flight, so memory stays bounded however long the
@@ -27,16 +29,19 @@ public:
     using Stage = std::function<Finisher(long long frame, const QByteArray& png, std::string* why)>;
 
     // width × height pixels 0xffRRGGBB, top row first; `inFlight` pictures at most (at least
-    // threads). With a stage, commit is not called.
+    // threads), deflated at `level` (see PngEncoder). With a stage, commit is not called.
     PngEncoderPool(int threads, int inFlight, int width, int height, Commit commit,
-                   Stage stage = {});
+                   Stage stage = {}, int level = PngEncoder::kDefaultLevel);
     // Drops what was not handed on yet and ends the threads.
     ~PngEncoderPool();
     PngEncoderPool(const PngEncoderPool&) = delete;
     PngEncoderPool& operator=(const PngEncoderPool&) = delete;
 
-    // Copies the picture in and queues it; false, with the first failure's reason, once an
-    // encode or a commit failed.
+    // Where the next picture can be put so that Submit need not copy it: waits for a free slot;
+    // null once an encode or a commit failed. The slot stays free until the next Submit.
+    std::uint32_t* NextPicture();
+    // Copies the picture in (unless it is already where NextPicture said) and queues it; false,
+    // with the first failure's reason, once an encode or a commit failed.
     bool Submit(long long frame, const std::uint32_t* pixels, std::string* why);
     // Waits until everything submitted was handed on; false with the first failure's reason.
     bool Drain(std::string* why);
@@ -57,11 +62,14 @@ private:
     };
 
     void Work();
+    // With m_mutex held (through `lock`): waits until the next slot is free; false on a failure.
+    bool WaitForFreeSlot(std::unique_lock<std::mutex>& lock);
     // With m_mutex held (through `lock`): hands on the encoded pictures that are next in order.
     void CommitReady(std::unique_lock<std::mutex>& lock);
     Slot& SlotOf(long long sequence) { return m_slots[sequence % m_slots.size()]; }
 
     const int m_width, m_height;
+    const int m_level;
     const Commit m_commit;
     const Stage m_stage;
     std::vector<Slot> m_slots;
@@ -79,8 +87,3 @@ private:
 
     std::vector<std::thread> m_threads;
 };
-
-// PNG bytes of width × height pixels 0xffRRGGBB; false, with the reason, when they cannot be
-// encoded.
-bool EncodePng(const std::uint32_t* pixels, int width, int height, QByteArray* png,
-               std::string* why);
