@@ -695,6 +695,55 @@ private slots:
             QCOMPARE(view->Camera().eye.x, start.eye.x);
         }
     }
+
+    void otherRecordingsAreInEveryPlotPaneAndDecimated() {
+        // Two panes, and a recording of 200 000 records that goes on long after the first.
+        const QString big = At("big.dat");
+        if (!QFile::exists(big)) WriteFile(big.toStdString(), MakeRecording(200000, 0.001, 20));
+        CMainFrame* frame = StartShown(
+            {"--data", fine.path, "--compare", big, "--plot", "angle", "--plot", "f1j1"});
+        QVERIFY(frame);
+        CPlotDock* plot = PlotDockOf(frame);
+        QVERIFY(plot);
+        plot->show();
+        QCOMPARE(plot->PaneCount(), 2);
+        const std::vector<QCPGraph*>& graphs = plot->ComparedGraphs();
+        QCOMPARE(graphs.size(), std::size_t(2));
+        const std::vector<SimFrame> records = ReadInOrder(big.toLocal8Bit().constData(), 200000);
+        const std::vector<double> times = TextTimes(big.toStdString());
+        QCOMPARE(times.size(), std::size_t(200000));
+        const struct {
+            const char* name;
+            int value;
+        } panes[] = {{"angle · big.dat", 3}, {"f1j1 · big.dat", 4}};
+        for (int p = 0; p < 2; ++p) {
+            QCPGraph* graph = graphs[std::size_t(p)];
+            QCOMPARE(graph->name(), QString::fromUtf8(panes[p].name));
+            // In the pane that draws its value.
+            QCOMPARE(graph->keyAxis()->axisRect(), plot->PaneRect(p));
+            // The whole of it in view, a pair of points a pixel column at most, with the
+            // lowest and highest of the file's values and its first and last times.
+            QVERIFY(plot->TimeHigh() >= times.back());
+            const int columns = plot->PaneRect(p)->width();
+            QVERIFY2(graph->dataCount() > 0 && graph->dataCount() <= 2 * (columns + 2),
+                     qPrintable(QStringLiteral("%1 points for %2 columns")
+                                    .arg(graph->dataCount())
+                                    .arg(columns)));
+            double lo = HUGE_VAL, hi = -HUGE_VAL, drawnLo = HUGE_VAL, drawnHi = -HUGE_VAL;
+            for (std::size_t k = 1; k <= 200000; ++k) {
+                lo = std::min(lo, double(records[k].value[panes[p].value]));
+                hi = std::max(hi, double(records[k].value[panes[p].value]));
+            }
+            for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+                drawnLo = std::min(drawnLo, it->value);
+                drawnHi = std::max(drawnHi, it->value);
+            }
+            QCOMPARE(drawnLo, lo);
+            QCOMPARE(drawnHi, hi);
+            QCOMPARE(graph->data()->constBegin()->key, times.front());
+            QCOMPARE((graph->data()->constEnd() - 1)->key, times.back());
+        }
+    }
 };
 
 TACTILO_GUI_TEST_MAIN(CompareWindowTest)
