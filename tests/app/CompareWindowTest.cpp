@@ -893,6 +893,22 @@ private slots:
         box->close();
         QCOMPARE(view->ComparedRuns()->Size(), std::size_t(2));
     }
+
+    void aStartFarIntoTheFirstRecordingIsWhereTheRunsStart() {
+        // Found only once the index has read that far, after the window is shown.
+        const QString big = At("big.dat");
+        if (!QFile::exists(big)) WriteFile(big.toStdString(), MakeRecording(200000, 0.001, 20));
+        CMainFrame* frame =
+            StartShown({"--data", big, "--start-record", "150000", "--compare", longer.path});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        QVERIFY(RunUntil([&] { return view->CurrentRecord() == 150000; }));
+        view->Invalidate();
+        QVERIFY(RunFrames(2));
+        QCOMPARE(view->CurrentRecord(), 150000);
+        QCOMPARE(view->ShownRecords(), (std::vector<long long>{150000, 36}));
+        QCOMPARE(view->RunLabels()[1]->text(), QStringLiteral("long.dat (ended)"));
+    }
 };
 
 TACTILO_GUI_TEST_MAIN(CompareWindowTest)
