@@ -12,7 +12,8 @@ PngEncoderPool::PngEncoderPool(int threads, int inFlight, int width, int height,
       m_stage(std::move(stage)) {
     threads = std::max(1, threads);
     m_slots.resize(static_cast<std::size_t>(std::max(inFlight, threads)));
-    for (Slot& slot : m_slots) slot.pixels.resize(static_cast<std::size_t>(width) * height);
+    // Made when first needed: where the encoders keep up, only a few ever are.
+    m_freePictures.resize(m_slots.size());
     m_threads.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
 }
@@ -34,9 +35,21 @@ bool PngEncoderPool::WaitForFreeSlot(std::unique_lock<std::mutex>& lock) {
     return !m_failed;
 }
 
+std::vector<std::uint32_t>& PngEncoderPool::ReservePicture() {
+    if (!m_hasReserved) {
+        if (!m_freePictures.empty()) {
+            m_reserved = std::move(m_freePictures.back());
+            m_freePictures.pop_back();
+        }
+        m_hasReserved = true;
+    }
+    m_reserved.resize(static_cast<std::size_t>(m_width) * m_height);
+    return m_reserved;
+}
+
 std::uint32_t* PngEncoderPool::NextPicture() {
     std::unique_lock lock(m_mutex);
-    return WaitForFreeSlot(lock) ? SlotOf(m_submitted).pixels.data() : nullptr;
+    return WaitForFreeSlot(lock) ? ReservePicture().data() : nullptr;
 }
 
 bool PngEncoderPool::Submit(long long frame, const std::uint32_t* pixels, std::string* why) {
@@ -45,11 +58,14 @@ bool PngEncoderPool::Submit(long long frame, const std::uint32_t* pixels, std::s
         *why = m_failure;
         return false;
     }
-    // The slot is free: no thread touches it until it is queued below. The picture may be in
-    // the slot before it (the same picture again), which is not reused before this one.
+    // The slot is free: no thread touches it until it is queued below.
     Slot& slot = SlotOf(m_submitted);
+    slot.pixels = std::move(ReservePicture());
+    m_hasReserved = false;
     lock.unlock();
     slot.frame = frame;
+    // Nothing writes a freed picture but this thread: the same picture again may come from
+    // one that was freed meanwhile, even from this very one.
     if (pixels != slot.pixels.data())
         std::memcpy(slot.pixels.data(), pixels, slot.pixels.size() * sizeof(std::uint32_t));
     slot.encoded = false;
@@ -85,7 +101,6 @@ void PngEncoderPool::Discard() {
 }
 
 void PngEncoderPool::Work() {
-    PngEncoder encoder(m_level);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_work.wait(lock, [this] { return m_ending || m_nextToEncode < m_submitted; });
@@ -93,11 +108,23 @@ void PngEncoderPool::Work() {
         const long long sequence = m_nextToEncode++;
         Slot& slot = SlotOf(sequence);
         const bool skip = m_failed;
+        std::unique_ptr<PngEncoder> encoder;
+        if (!m_idleEncoders.empty()) {
+            encoder = std::move(m_idleEncoders.back());
+            m_idleEncoders.pop_back();
+        }
         lock.unlock();
+        if (!encoder) encoder = std::make_unique<PngEncoder>(m_level);
         std::string why;
-        if (!skip && !encoder.Encode(slot.pixels.data(), m_width, m_height, &slot.png, &why)) {
-            slot.error = "cannot encode frame " + std::to_string(slot.frame) + ": " + why;
-        } else if (!skip && m_stage) {
+        const bool encoded =
+            skip || encoder->Encode(slot.pixels.data(), m_width, m_height, &slot.png, &why);
+        if (!encoded) slot.error = "cannot encode frame " + std::to_string(slot.frame) + ": " + why;
+        // The picture and the encoder are free for the next frame while the file is written.
+        lock.lock();
+        m_idleEncoders.push_back(std::move(encoder));
+        m_freePictures.push_back(std::move(slot.pixels));
+        lock.unlock();
+        if (encoded && !skip && m_stage) {
             slot.finisher = m_stage(slot.frame, slot.png, &why);
             if (!slot.finisher) slot.error = why;
         }

@@ -213,6 +213,8 @@ signals:
     void ReplayFinished();
     // Something the free camera tells in the status bar (the view it shows, ...).
     void CameraMessage(const QString& text);
+    // The first frame's picture has been presented (its Information panel opens next).
+    void FirstFramePresented();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -262,6 +264,8 @@ private:
     ViewHost* m_pHost = nullptr;
     bool m_destroyed = false;
     bool m_surfacePrimed = false;
+    // The first frame's Information panel opens once that frame's picture is presented.
+    bool m_bPanelAfterSwap = false;
     unsigned long m_framesDrawn = 0;
     int m_appliedWidth = 0;
     int m_appliedHeight = 0;
