@@ -24,7 +24,7 @@ OverlayColour OverlayColourOf(int i) {
 }
 
 WindowRect FloorRect(const double modelview[16], const double projection[16],
-                    const int viewport[4]) {
+                     const int viewport[4]) {
     const double corners[4][3] = {{kFloorXMin, kFloorHeight, kFloorZMin},
                                   {kFloorXMax, kFloorHeight, kFloorZMin},
                                   {kFloorXMax, kFloorHeight, kFloorZMax},

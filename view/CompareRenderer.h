@@ -36,7 +36,7 @@ struct WindowRect {
     int x, y, width, height;
 };
 WindowRect FloorRect(const double modelview[16], const double projection[16],
-                    const int viewport[4]);
+                     const int viewport[4]);
 
 // The picture of several runs' records under one camera, into the current surface of
 // width × height. Side by side, each pane is the picture DrawFramePicture makes of its record
