@@ -26,6 +26,7 @@ class Run;
 class RunSet;
 class RunTimeline;
 class ContactOverlay;
+struct SimFrame;
 enum class RunsLayout;
 
 // The single OpenGL view: the surface, the playback frame, the camera and its navigation.
@@ -280,6 +281,10 @@ private:
     bool m_bTracking = false;
     std::unique_ptr<RunSet> m_pRuns;
     std::unique_ptr<RunTimeline> m_pTimeline;
+    // The contact overlays of the compared runs after the first (whose is m_pContacts).
+    std::vector<std::unique_ptr<ContactOverlay>> m_runContacts;
+    // Each run's contacts over its pane (or all over the overlaid picture).
+    void DrawComparedContacts(const std::vector<const SimFrame*>& records, int width, int height);
     std::unique_ptr<ContactOverlay> m_pContacts;
     RunsLayout m_layout{};
     std::vector<long long> m_shownRecords;
