@@ -216,6 +216,14 @@ const std::vector<Option>& Options() {
              i.exporting.threads = static_cast<int>(n);
              return {};
          }},
+        {"png-compression", 0, "L", Group::kExport,
+         "PNG frames' compression, 0 (none) to 12 (smallest, slowest; default 6)",
+         [](CommandLineInfo& i, const std::string& v) -> std::string {
+             long long l = 0;
+             if (!ParseInteger(v, &l) || l < 0 || l > 12) return "a whole number from 0 to 12";
+             i.exporting.pngCompression = static_cast<int>(l);
+             return {};
+         }},
         {"every", 0, "K", Group::kExport, "export every K-th record",
          [](CommandLineInfo& i, const std::string& v) -> std::string {
              long long k = 0;

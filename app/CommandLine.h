@@ -35,6 +35,7 @@ struct ExportOptions {
     std::optional<std::array<long long, 2>> range;  // records A to B, both included, 1-based
     std::optional<RunPart> part;                    // part I of K equal parts of the records
     int threads = 0;                                // PNG encoders; 0: not given
+    int pngCompression = -1;                        // PNG deflate level; -1: not given
     long long every = 0;                            // every K-th record; 0: not given
     double fps = 0;                                 // frames per simulated second; 0: not given
     // The start camera of an export, and of the window (see StartCamera).

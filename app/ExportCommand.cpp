@@ -30,6 +30,7 @@ ExportJob ExportJobFromCommandLine(const CommandLineInfo& info) {
     if (o.range) job.range = std::pair((*o.range)[0], (*o.range)[1]);
     job.part = o.part;
     job.threads = o.threads;
+    job.pngCompression = o.pngCompression;
     if (o.every > 0) job.every = o.every;
     job.fps = o.fps;
     job.video.codec = o.codec;

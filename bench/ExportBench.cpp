@@ -9,9 +9,11 @@
 //   - peak resident memory after exporting a small and a large number of frames (10^4, 10^5),
 //     measured before anything larger runs, so a growth would show.
 //
-//   tactilo_export_bench [--size WxH]... [--frames N] [--png-frames N] [--reps N] [--threads N]
+//   tactilo_export_bench [--size WxH]... [--frames N] [--png-frames N] [--reps N] [--threads N]...
 //                        [--memory-size WxH] [--memory-small N] [--memory-large N]
-//                        [--no-memory]
+//                        [--no-memory] [--png-only]
+// Each --threads N adds a PNG export on N threads; --png-only leaves out ffmpeg, the video and
+// the one-thread PNG export, whose runs take the longest.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -37,11 +39,12 @@ struct Options {
     long long frames = 300;
     long long pngFrames = 300;
     int reps = 3;
-    int threads = 0;
+    std::vector<int> threads;  // empty: the usable cores
     int memoryWidth = 320, memoryHeight = 240;
     long long memorySmall = 10000;
     long long memoryLarge = 100000;
     bool memory = true;
+    bool pngOnly = false;
 };
 
 Options Parse(int argc, char** argv) {
@@ -55,7 +58,7 @@ Options Parse(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--reps"))
             o.reps = std::max(1, std::atoi(next()));
         else if (!std::strcmp(argv[i], "--threads"))
-            o.threads = std::max(0, std::atoi(next()));
+            o.threads.push_back(std::max(1, std::atoi(next())));
         else if (!std::strcmp(argv[i], "--frames"))
             o.frames = std::atoll(next());
         else if (!std::strcmp(argv[i], "--png-frames"))
@@ -68,6 +71,8 @@ Options Parse(int argc, char** argv) {
             o.memoryLarge = std::atoll(next());
         else if (!std::strcmp(argv[i], "--no-memory"))
             o.memory = false;
+        else if (!std::strcmp(argv[i], "--png-only"))
+            o.pngOnly = true;
     }
     if (o.sizes.empty()) o.sizes = {{1280, 720}, {1920, 1080}};
     return o;
@@ -259,46 +264,63 @@ int main(int argc, char** argv) {
     }
 
     const std::string data = WriteDataFile(dir, sample, std::max<long long>(o.frames, o.pngFrames));
-    const int threads = o.threads > 0 ? o.threads : UsableCores();
+    const std::vector<int> threads =
+        o.threads.empty() ? std::vector<int>{UsableCores()} : o.threads;
     for (const auto& [width, height] : o.sizes) {
         std::printf(
             "\nframe rate at %dx%d, %lld frames (PNG: %lld), medians of %d interleaved "
-            "repetitions, PNG on %d threads, LP_NUM_THREADS=%s\n",
-            width, height, o.frames, o.pngFrames, o.reps, threads, std::getenv("LP_NUM_THREADS"));
-        const auto pictures = Pictures(sample, width, height, 60);
-        std::vector<double> bare, readBack, encode, thrown, video, png1, pngN;
+            "repetitions, LP_NUM_THREADS=%s\n",
+            width, height, o.frames, o.pngFrames, o.reps, std::getenv("LP_NUM_THREADS"));
+        const auto pictures = o.pngOnly ? decltype(Pictures(sample, width, height, 0)){}
+                                        : Pictures(sample, width, height, 60);
+        std::vector<double> bare, readBack, encode, thrown, video, png1;
+        std::vector<std::vector<double>> pngN(threads.size());
         for (int r = 0; r < o.reps; ++r) {
             bare.push_back(BareRate(sample, width, height, o.frames));
             readBack.push_back(BareRate(sample, width, height, o.frames, true));
-            encode.push_back(EncodeRate(pictures, width, height, o.frames, dir / "alone.mp4"));
+            if (!o.pngOnly)
+                encode.push_back(EncodeRate(pictures, width, height, o.frames, dir / "alone.mp4"));
             thrown.push_back(ExportRate(data, width, height, o.frames, false, dir / "none"));
-            video.push_back(ExportRate(data, width, height, o.frames, false, dir / "export.mp4", 0,
-                                       Output::kVideo));
-            png1.push_back(ExportRate(data, width, height, o.pngFrames, true, dir / "png1", 1));
-            pngN.push_back(
-                ExportRate(data, width, height, o.pngFrames, true, dir / "pngN", threads));
+            if (!o.pngOnly) {
+                video.push_back(ExportRate(data, width, height, o.frames, false, dir / "export.mp4",
+                                           0, Output::kVideo));
+                png1.push_back(ExportRate(data, width, height, o.pngFrames, true, dir / "png1", 1));
+            }
+            for (size_t k = 0; k < threads.size(); ++k)
+                pngN[k].push_back(
+                    ExportRate(data, width, height, o.pngFrames, true, dir / "pngN", threads[k]));
         }
-        const double b = Median(bare), rb = Median(readBack), e = Median(encode),
-                     t = Median(thrown), v = Median(video), p1 = Median(png1), pn = Median(pngN);
+        const double b = Median(bare), rb = Median(readBack), t = Median(thrown);
         std::printf("bare offscreen loop:              %8.1f frames/s\n", b);
         std::printf("bare loop with read-back:         %8.1f frames/s\n", rb);
-        std::printf("ffmpeg encoding alone:            %8.1f frames/s\n", e);
         std::printf("export, pictures thrown away:     %8.1f frames/s\n", t);
-        std::printf("export to video:                  %8.1f frames/s\n", v);
-        std::printf("export to PNG files, 1 thread:    %8.1f frames/s\n", p1);
-        std::printf("export to PNG files, %2d threads:  %8.1f frames/s\n", threads, pn);
-        const double videoLimit = std::min(rb, e);
-        if (b > 0 && rb > 0 && videoLimit > 0) {
-            std::printf("ratio export/bare without encoding:            %.3f (goal >= 0.8)\n",
-                        t / b);
-            std::printf("ratio video/slower of read-back and encoding:  %.3f (goal >= 0.9)\n",
-                        v / videoLimit);
-            std::printf("ratio PNG on %d threads/bare with read-back:   %.3f (goal >= 0.8)\n",
-                        threads, pn / rb);
-            std::printf("ratio PNG on %d threads/bare loop:             %.3f\n", threads, pn / b);
-            std::printf("ratio PNG on %d threads/PNG on 1 thread:       %.3f\n", threads, pn / p1);
+        if (b <= 0 || rb <= 0 || t <= 0) status = 1;
+        if (!o.pngOnly) {
+            const double e = Median(encode), v = Median(video), p1 = Median(png1);
+            std::printf("ffmpeg encoding alone:            %8.1f frames/s\n", e);
+            std::printf("export to video:                  %8.1f frames/s\n", v);
+            std::printf("export to PNG files, 1 thread:    %8.1f frames/s\n", p1);
+            if (e <= 0 || v <= 0 || p1 <= 0) status = 1;
+            if (b > 0 && rb > 0 && e > 0) {
+                std::printf("ratio export/bare without encoding:            %.3f (goal >= 0.8)\n",
+                            t / b);
+                std::printf("ratio video/slower of read-back and encoding:  %.3f (goal >= 0.9)\n",
+                            v / std::min(rb, e));
+            }
         }
-        if (b <= 0 || t <= 0 || v <= 0 || p1 <= 0 || pn <= 0 || e <= 0) status = 1;
+        for (size_t k = 0; k < threads.size(); ++k) {
+            const double pn = Median(pngN[k]);
+            std::printf("export to PNG files, %2d threads:  %8.1f frames/s\n", threads[k], pn);
+            if (pn <= 0) status = 1;
+            if (b <= 0 || rb <= 0) continue;
+            std::printf("ratio PNG on %d threads/bare with read-back:   %.3f (goal >= 0.8)\n",
+                        threads[k], pn / rb);
+            std::printf("ratio PNG on %d threads/bare loop:             %.3f\n", threads[k],
+                        pn / b);
+            if (!o.pngOnly && Median(png1) > 0)
+                std::printf("ratio PNG on %d threads/PNG on 1 thread:       %.3f\n", threads[k],
+                            pn / Median(png1));
+        }
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -280,7 +280,8 @@ void CPlotDock::SetPanes(const std::vector<std::vector<int>>& panes, const std::
 
 void CPlotDock::BuildGraphs() {
     m_plot->clearGraphs();
-    m_comparedGraphs.clear();  // gone with the others; the compare sets them again
+    m_comparedGraphs.clear();  // gone with the others; made again for the new panes below
+    m_comparedCurveOf.clear();
     m_graphs.assign(m_values.size(), nullptr);
     // Time panes share the left and right margins, so one time is one pixel column in all.
     auto* margins = new QCPMarginGroup(m_plot);
@@ -326,6 +327,7 @@ void CPlotDock::BuildGraphs() {
             QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(0, 0, 0), QColor(0, 0, 0), 7));
         m_xyDot->removeFromLegend();
     }
+    BuildComparedGraphs();
     ApplyLegend();
     SyncTimeAxes();
 }
@@ -522,30 +524,53 @@ void CPlotDock::Refresh() {
 }
 
 void CPlotDock::SetComparedCurves(std::vector<ComparedCurve> curves) {
-    for (QCPGraph* graph : m_comparedGraphs) m_plot->removeGraph(graph);
-    m_comparedGraphs.clear();
+    m_compared = std::move(curves);
     m_comparedLow = 0;
     m_comparedHigh = -1;
-    static const Qt::PenStyle kDashes[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
-    for (const ComparedCurve& curve : curves) {
-        QCPGraph* graph = m_plot->addGraph();
-        graph->setName(curve.name);
-        QPen pen(SeriesColour(curve.slot), curve.difference ? 2 : 1);
-        pen.setStyle(kDashes[static_cast<std::size_t>(std::clamp(curve.run, 1, 3) - 1)]);
-        graph->setPen(pen);
-        const QVector<double> x(curve.times.begin(), curve.times.end());
-        const QVector<double> y(curve.values.begin(), curve.values.end());
-        graph->setData(x, y, std::is_sorted(curve.times.begin(), curve.times.end()));
-        for (double v : curve.values) {
-            if (!std::isfinite(v)) continue;
+    m_comparedTimeLow = 0;
+    m_comparedTimeHigh = -1;
+    for (const ComparedCurve& curve : m_compared) {
+        for (std::size_t i = 0; i < std::min(curve.times.size(), curve.values.size()); ++i) {
+            const double t = curve.times[i], v = curve.values[i];
+            if (!std::isfinite(v) || !std::isfinite(t)) continue;
             if (m_comparedLow > m_comparedHigh) m_comparedLow = m_comparedHigh = v;
+            if (m_comparedTimeLow > m_comparedTimeHigh) m_comparedTimeLow = m_comparedTimeHigh = t;
             m_comparedLow = std::min(m_comparedLow, v);
             m_comparedHigh = std::max(m_comparedHigh, v);
+            m_comparedTimeLow = std::min(m_comparedTimeLow, t);
+            m_comparedTimeHigh = std::max(m_comparedTimeHigh, t);
         }
-        m_comparedGraphs.push_back(graph);
     }
+    BuildComparedGraphs();
     UpdateRanges();
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    Redecimate();
+}
+
+void CPlotDock::BuildComparedGraphs() {
+    for (QCPGraph* graph : m_comparedGraphs) m_plot->removeGraph(graph);
+    m_comparedGraphs.clear();
+    m_comparedCurveOf.clear();
+    static const Qt::PenStyle kDashes[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+    for (std::size_t c = 0; c < m_compared.size(); ++c) {
+        const ComparedCurve& curve = m_compared[c];
+        // In every pane that draws the value, named once in the legend.
+        bool named = false;
+        for (const Pane& pane : m_panes) {
+            if (std::find(pane.shown.begin(), pane.shown.end(), curve.slot) == pane.shown.end())
+                continue;
+            QCPGraph* graph = m_plot->addGraph(pane.rect->axis(QCPAxis::atBottom),
+                                               pane.rect->axis(QCPAxis::atLeft));
+            graph->setName(curve.name);
+            QPen pen(SeriesColour(curve.slot), curve.difference ? 2 : 1);
+            pen.setStyle(kDashes[static_cast<std::size_t>(std::clamp(curve.run, 1, 3) - 1)]);
+            graph->setPen(pen);
+            graph->setAdaptiveSampling(false);  // decimated as the dock's own
+            if (named) graph->removeFromLegend();
+            named = true;
+            m_comparedGraphs.push_back(graph);
+            m_comparedCurveOf.push_back(c);
+        }
+    }
 }
 
 void CPlotDock::SetTimeOrigin(TimeOrigin origin) {
@@ -581,7 +606,12 @@ void CPlotDock::UpdateRanges() {
         vHigh = s.ValueHigh();
     });
     ShowTimeOrigin(first);
-    // The other recordings' curves are seen whole as well.
+    // The other recordings' curves are seen whole as well, a longer one to its end.
+    if (m_comparedTimeLow <= m_comparedTimeHigh) {
+        if (tLow > tHigh) tLow = m_comparedTimeLow, tHigh = m_comparedTimeHigh;
+        tLow = std::min(tLow, m_comparedTimeLow);
+        tHigh = std::max(tHigh, m_comparedTimeHigh);
+    }
     if (m_comparedLow <= m_comparedHigh) {
         if (vLow > vHigh) vLow = m_comparedLow, vHigh = m_comparedHigh;
         vLow = std::min(vLow, m_comparedLow);
@@ -616,6 +646,15 @@ void CPlotDock::Redecimate() {
                     m_plot->graph(g)->setData(x, y, s.TimeNonDecreasing());
         }
     });
+    // The other recordings' curves, in the same columns.
+    for (std::size_t g = 0; g < m_comparedGraphs.size(); ++g) {
+        const ComparedCurve& curve = m_compared[m_comparedCurveOf[g]];
+        const Polyline line = DecimatePointsForDrawing(curve.times, curve.values, range.lower,
+                                                       range.upper, columns, kDrawAllUpTo);
+        const QVector<double> x(line.x.begin(), line.x.end());
+        const QVector<double> y(line.y.begin(), line.y.end());
+        m_comparedGraphs[g]->setData(x, y, std::is_sorted(line.x.begin(), line.x.end()));
+    }
     SyncTimeAxes();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
     m_redecimating = false;

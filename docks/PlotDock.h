@@ -123,7 +123,8 @@ public:
     bool ExportCsv(const QString& path, QString* error) const;
 
     // Another recording's values, or its difference to the first, drawn beside the dock's own
-    // in the value's colour with a dash of the recording's own; replaced whole.
+    // in the value's colour with a dash of the recording's own, in every pane that draws the
+    // value and decimated as the dock's own; replaced whole.
     struct ComparedCurve {
         QString name;          // in the legend
         std::size_t slot = 0;  // which of Values()
@@ -205,8 +206,14 @@ private:
     bool m_follow = false;
     bool m_yFitted = false;
     bool m_syncing = false;
+    // The other recordings' curves, whole, and a graph of one in each pane that draws its
+    // value (m_comparedCurveOf: which curve).
+    std::vector<ComparedCurve> m_compared;
     std::vector<QCPGraph*> m_comparedGraphs;
+    std::vector<std::size_t> m_comparedCurveOf;
+    void BuildComparedGraphs();
     double m_comparedLow = 0, m_comparedHigh = -1;  // their values' range; empty when low > high
+    double m_comparedTimeLow = 0, m_comparedTimeHigh = -1;  // and their times
     QWidget* m_cursor = nullptr;
     QTimer m_poll;
     QTimer m_cursorTimer;

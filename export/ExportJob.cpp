@@ -27,6 +27,10 @@ std::string ExportJobProblem(const ExportJob& job) {
     if (job.threads < 0) return "--threads needs a whole number from 1";
     if (job.threads != 0 && job.kind != ExportJob::kPngSequence)
         return "--threads is for --export-png";
+    if (job.pngCompression < -1 || job.pngCompression > 12)
+        return "--png-compression needs a whole number from 0 to 12";
+    if (job.pngCompression >= 0 && job.kind != ExportJob::kPngSequence)
+        return "--png-compression is for --export-png";
     if (job.every < 1) return "--every needs a whole number from 1";
     if (job.fps < 0 || !std::isfinite(job.fps)) return "--fps needs a positive number";
 

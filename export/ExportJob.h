@@ -41,6 +41,8 @@ struct ExportJob {
     std::optional<RunPart> part;
     // PNG encoders side by side; 0: one for each core the process may use.
     int threads = 0;
+    // The PNG frames' deflate level (see PngEncoder); -1: the default.
+    int pngCompression = -1;
     long long every = 1;  // every K-th record ...
     double fps = 0;       // ... or, when positive, frames per simulated second of value 0
     std::optional<long long> startRecord;

@@ -208,9 +208,10 @@ long long ExportMemoryBytes(const ExportJob& job) {
 std::unique_ptr<FrameSink> MakeFrameSink(const ExportJob& job, const ExportPlan& plan) {
     switch (job.kind) {
         case ExportJob::kPngSequence:
-            return std::make_unique<PngSequenceSink>(job.target,
-                                                     FrameNumberDigits(plan.totalFrames),
-                                                     job.threads > 0 ? job.threads : UsableCores());
+            return std::make_unique<PngSequenceSink>(
+                job.target, FrameNumberDigits(plan.totalFrames),
+                job.threads > 0 ? job.threads : UsableCores(),
+                job.pngCompression >= 0 ? job.pngCompression : PngEncoder::kDefaultLevel);
         case ExportJob::kVideo:
             return std::make_unique<VideoSink>(job.target, plan.frameRate, "ffmpeg", job.video);
         case ExportJob::kScreenshot: {
@@ -306,12 +307,15 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
         }
         const long long shows = std::min(plan->schedule.FramesShowing(record, frame, nextTime),
                                          plan->frames - outcome.written);
+        // Drawn where the sink takes it without a copy, where it has such a place.
+        std::uint32_t* picture = nullptr;
         if (shows > 0) {
+            picture = sink->NextPicture();
+            if (picture == nullptr) picture = pixels.data();
             if (!compared) {
                 DrawFramePicture(current->values, job.camera, job.width, job.height);
-                gl->ReadPixels(pixels.data());
-            } else if (!DrawComparedRuns(*compared, job, record, current->values, *gl,
-                                         pixels.data())) {
+                gl->ReadPixels(picture);
+            } else if (!DrawComparedRuns(*compared, job, record, current->values, *gl, picture)) {
                 sink->Abandon();
                 progress.Close();
                 return Outcome(ExportOutcome::kFailed,
@@ -319,7 +323,7 @@ ExportOutcome RunExport(const ExportJob& asked, const ExportSettings& settings) 
             }
         }
         for (long long k = 0; k < shows && !(k > 0 && StopSignals::Received()); ++k) {
-            if (!sink->Write(frame, pixels.data(), &why)) {
+            if (!sink->Write(frame, picture, &why)) {
                 if (sink->Interrupted()) break;
                 sink->Abandon();
                 progress.Close();

@@ -106,8 +106,18 @@ int PicturesInFlight(int threads, int width, int height) {
     return static_cast<int>(std::min({fit, 2.0 * std::max(1, threads), 256.0}));
 }
 
-PngSequenceSink::PngSequenceSink(std::string folder, int digits, int threads)
-    : m_folder(std::move(folder)), m_digits(digits), m_threads(std::max(1, threads)) {}
+int EncodersThatFit(int threads, int width, int height) {
+    constexpr double kMostBytes = 512.0 * 1024 * 1024;
+    const double each = std::max(1.0, PngEncoder::WorkingBytes(width, height));
+    return static_cast<int>(
+        std::clamp(std::floor(kMostBytes / each), 1.0, static_cast<double>(std::max(1, threads))));
+}
+
+PngSequenceSink::PngSequenceSink(std::string folder, int digits, int threads, int level)
+    : m_folder(std::move(folder)),
+      m_digits(digits),
+      m_threads(std::max(1, threads)),
+      m_level(level) {}
 
 PngSequenceSink::~PngSequenceSink() = default;
 
@@ -122,12 +132,13 @@ bool PngSequenceSink::Begin(int width, int height, std::string* why) {
     m_height = height;
     if (!m_opened.Open(m_folder, true, why)) return false;
     if (!EnoughFreeSpace(m_opened.Descriptor(), m_folder, why)) return false;
-    if (m_threads > 1) {
-        const int inFlight = PicturesInFlight(m_threads, width, height);
+    const int encoders = EncodersThatFit(m_threads, width, height);
+    if (encoders > 1) {
+        const int inFlight = PicturesInFlight(encoders, width, height);
         // Each file is written and synced on its encoder's thread, side by side; only the
         // renames go one at a time, in frame order, and the folder is synced once at the end.
         m_pool = std::make_unique<PngEncoderPool>(
-            std::min(m_threads, inFlight), inFlight, width, height, nullptr,
+            std::min(encoders, inFlight), inFlight, width, height, nullptr,
             [this](long long frame, const QByteArray& png,
                    std::string* why) -> PngEncoderPool::Finisher {
                 auto file = std::make_shared<SafeFile>();
@@ -138,16 +149,30 @@ bool PngSequenceSink::Begin(int width, int height, std::string* why) {
                 return [file](std::string* reason) {
                     return file->Commit(reason, SafeFile::FolderSync::kLater);
                 };
-            });
+            },
+            m_level);
+    } else {
+        m_encoder = std::make_unique<PngEncoder>(m_level);
     }
     return true;
+}
+
+std::uint32_t* PngSequenceSink::NextPicture() {
+    return m_pool ? m_pool->NextPicture() : nullptr;
 }
 
 bool PngSequenceSink::Write(long long frame, const std::uint32_t* pixels, std::string* why) {
     if (m_pool) return m_pool->Submit(frame, pixels, why);
     SafeFile file;
-    return file.OpenIn(m_opened, FileName(frame), why) &&
-           WritePngInto(file, pixels, m_width, m_height, why);
+    if (!file.OpenIn(m_opened, FileName(frame), why)) return false;
+    QByteArray png;
+    std::string reason;
+    if (!m_encoder->Encode(pixels, m_width, m_height, &png, &reason)) {
+        *why = "cannot encode \"" + PrintableName(file.Target()) + "\": " + reason;
+        file.Abandon();
+        return false;
+    }
+    return WritePngBytesInto(file, png, why);
 }
 
 bool PngSequenceSink::Finish(std::string* why) {

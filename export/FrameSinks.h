@@ -19,6 +19,9 @@ public:
     virtual ~FrameSink() = default;
     // Before the first picture; false, with the reason, when nothing can be written.
     virtual bool Begin(int width, int height, std::string* why) = 0;
+    // Where the next picture may be drawn so that Write takes it without a copy; null: anywhere.
+    // Valid until the next Write.
+    virtual std::uint32_t* NextPicture() { return nullptr; }
     // Picture number `frame` (numbered over the whole run).
     virtual bool Write(long long frame, const std::uint32_t* pixels, std::string* why) = 0;
     // After the last picture, also after a stop: what was written is made whole and put in
@@ -43,9 +46,13 @@ inline constexpr long long kLeastFreeBytes = 64 * 1024;
 // place in frame order; Finish waits for the pictures in flight.
 class PngSequenceSink : public FrameSink {
 public:
-    PngSequenceSink(std::string folder, int digits, int threads = 1);
+    // Deflated at `level` (see PngEncoder).
+    PngSequenceSink(std::string folder, int digits, int threads = 1,
+                    int level = PngEncoder::kDefaultLevel);
     ~PngSequenceSink() override;
     bool Begin(int width, int height, std::string* why) override;
+    // With more than one thread: a picture drawn there goes to its encoder as it is.
+    std::uint32_t* NextPicture() override;
     bool Write(long long frame, const std::uint32_t* pixels, std::string* why) override;
     bool Finish(std::string* why) override;
     void Abandon() override;
@@ -57,13 +64,18 @@ private:
     SafeFolder m_opened;
     int m_digits;
     int m_threads;
+    int m_level;
     int m_width = 0, m_height = 0;
+    std::unique_ptr<PngEncoder> m_encoder;  // on one thread
     std::unique_ptr<PngEncoderPool> m_pool;
 };
 
 // Pictures in flight for `threads` encoders of width × height pixels: a few more than the
 // threads, so none waits for the drawing, but never more than a fixed amount of memory holds.
 int PicturesInFlight(int threads, int width, int height);
+// Encoders whose working memory for pictures of width × height stays within a fixed amount:
+// `threads` at most, and always one.
+int EncodersThatFit(int threads, int width, int height);
 
 // One PNG picture, written under a temporary name and renamed when complete.
 class PngPictureSink : public FrameSink {

@@ -1,30 +1,19 @@
 #include "export/PngEncoderPool.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
 #include <algorithm>
 #include <cstring>
 
-bool EncodePng(const std::uint32_t* pixels, int width, int height, QByteArray* png,
-               std::string* why) {
-    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
-                       static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
-    png->clear();
-    QBuffer encoded(png);
-    encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, "png");
-    if (writer.write(image)) return true;
-    *why = writer.errorString().toStdString();
-    return false;
-}
-
 PngEncoderPool::PngEncoderPool(int threads, int inFlight, int width, int height, Commit commit,
-                               Stage stage)
-    : m_width(width), m_height(height), m_commit(std::move(commit)), m_stage(std::move(stage)) {
+                               Stage stage, int level)
+    : m_width(width),
+      m_height(height),
+      m_level(level),
+      m_commit(std::move(commit)),
+      m_stage(std::move(stage)) {
     threads = std::max(1, threads);
     m_slots.resize(static_cast<std::size_t>(std::max(inFlight, threads)));
-    for (Slot& slot : m_slots) slot.pixels.resize(static_cast<std::size_t>(width) * height);
+    // Made when first needed: where the encoders keep up, only a few ever are.
+    m_freePictures.resize(m_slots.size());
     m_threads.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
 }
@@ -39,20 +28,46 @@ PngEncoderPool::~PngEncoderPool() {
     for (std::thread& t : m_threads) t.join();
 }
 
-bool PngEncoderPool::Submit(long long frame, const std::uint32_t* pixels, std::string* why) {
-    std::unique_lock lock(m_mutex);
+bool PngEncoderPool::WaitForFreeSlot(std::unique_lock<std::mutex>& lock) {
     m_done.wait(lock, [this] {
         return m_failed || m_submitted - m_nextToCommit < static_cast<long long>(m_slots.size());
     });
-    if (m_failed) {
+    return !m_failed;
+}
+
+std::vector<std::uint32_t>& PngEncoderPool::ReservePicture() {
+    if (!m_hasReserved) {
+        if (!m_freePictures.empty()) {
+            m_reserved = std::move(m_freePictures.back());
+            m_freePictures.pop_back();
+        }
+        m_hasReserved = true;
+    }
+    m_reserved.resize(static_cast<std::size_t>(m_width) * m_height);
+    return m_reserved;
+}
+
+std::uint32_t* PngEncoderPool::NextPicture() {
+    std::unique_lock lock(m_mutex);
+    return WaitForFreeSlot(lock) ? ReservePicture().data() : nullptr;
+}
+
+bool PngEncoderPool::Submit(long long frame, const std::uint32_t* pixels, std::string* why) {
+    std::unique_lock lock(m_mutex);
+    if (!WaitForFreeSlot(lock)) {
         *why = m_failure;
         return false;
     }
     // The slot is free: no thread touches it until it is queued below.
     Slot& slot = SlotOf(m_submitted);
+    slot.pixels = std::move(ReservePicture());
+    m_hasReserved = false;
     lock.unlock();
     slot.frame = frame;
-    std::memcpy(slot.pixels.data(), pixels, slot.pixels.size() * sizeof(std::uint32_t));
+    // Nothing writes a freed picture but this thread: the same picture again may come from
+    // one that was freed meanwhile, even from this very one.
+    if (pixels != slot.pixels.data())
+        std::memcpy(slot.pixels.data(), pixels, slot.pixels.size() * sizeof(std::uint32_t));
     slot.encoded = false;
     slot.error.clear();
     lock.lock();
@@ -93,11 +108,23 @@ void PngEncoderPool::Work() {
         const long long sequence = m_nextToEncode++;
         Slot& slot = SlotOf(sequence);
         const bool skip = m_failed;
+        std::unique_ptr<PngEncoder> encoder;
+        if (!m_idleEncoders.empty()) {
+            encoder = std::move(m_idleEncoders.back());
+            m_idleEncoders.pop_back();
+        }
         lock.unlock();
+        if (!encoder) encoder = std::make_unique<PngEncoder>(m_level);
         std::string why;
-        if (!skip && !EncodePng(slot.pixels.data(), m_width, m_height, &slot.png, &why)) {
-            slot.error = "cannot encode frame " + std::to_string(slot.frame) + ": " + why;
-        } else if (!skip && m_stage) {
+        const bool encoded =
+            skip || encoder->Encode(slot.pixels.data(), m_width, m_height, &slot.png, &why);
+        if (!encoded) slot.error = "cannot encode frame " + std::to_string(slot.frame) + ": " + why;
+        // The picture and the encoder are free for the next frame while the file is written.
+        lock.lock();
+        m_idleEncoders.push_back(std::move(encoder));
+        m_freePictures.push_back(std::move(slot.pixels));
+        lock.unlock();
+        if (encoded && !skip && m_stage) {
             slot.finisher = m_stage(slot.frame, slot.png, &why);
             if (!slot.finisher) slot.error = why;
         }

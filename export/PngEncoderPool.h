@@ -4,15 +4,20 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "export/PngEncoder.h"
+
 // Encodes pictures as PNG on a pool of threads and hands them on in the order they came, one at
 // a time: a file sequence written this way grows frame by frame, whatever order the encoders
 // finish in. A fixed number of pictures is in flight, so memory stays bounded however long the
-// export; Submit waits while all of them are taken.
+// export; Submit waits while all of them are taken. Pictures and encoders are taken last freed
+// first, so the few that keep up with the drawing stay in the processor's cache however many
+// threads and slots there are.
 class PngEncoderPool {
 public:
     // Called in submission order, one call at a time, on one of the pool's threads: false, with
@@ -27,16 +32,19 @@ public:
     using Stage = std::function<Finisher(long long frame, const QByteArray& png, std::string* why)>;
 
     // width × height pixels 0xffRRGGBB, top row first; `inFlight` pictures at most (at least
-    // threads). With a stage, commit is not called.
+    // threads), deflated at `level` (see PngEncoder). With a stage, commit is not called.
     PngEncoderPool(int threads, int inFlight, int width, int height, Commit commit,
-                   Stage stage = {});
+                   Stage stage = {}, int level = PngEncoder::kDefaultLevel);
     // Drops what was not handed on yet and ends the threads.
     ~PngEncoderPool();
     PngEncoderPool(const PngEncoderPool&) = delete;
     PngEncoderPool& operator=(const PngEncoderPool&) = delete;
 
-    // Copies the picture in and queues it; false, with the first failure's reason, once an
-    // encode or a commit failed.
+    // Where the next picture can be put so that Submit need not copy it: waits for a free slot;
+    // null once an encode or a commit failed. It is kept for the next Submit.
+    std::uint32_t* NextPicture();
+    // Copies the picture in (unless it is already where NextPicture said) and queues it; false,
+    // with the first failure's reason, once an encode or a commit failed.
     bool Submit(long long frame, const std::uint32_t* pixels, std::string* why);
     // Waits until everything submitted was handed on; false with the first failure's reason.
     bool Drain(std::string* why);
@@ -49,7 +57,7 @@ public:
 private:
     struct Slot {
         long long frame = 0;
-        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint32_t> pixels;  // from submission until encoded
         QByteArray png;
         std::string error;  // of the encode or the stage
         Finisher finisher;
@@ -57,14 +65,24 @@ private:
     };
 
     void Work();
+    // With m_mutex held (through `lock`): waits until the next slot is free; false on a failure.
+    bool WaitForFreeSlot(std::unique_lock<std::mutex>& lock);
+    // With m_mutex held: the picture for the next Submit, made when none was freed yet.
+    std::vector<std::uint32_t>& ReservePicture();
     // With m_mutex held (through `lock`): hands on the encoded pictures that are next in order.
     void CommitReady(std::unique_lock<std::mutex>& lock);
     Slot& SlotOf(long long sequence) { return m_slots[sequence % m_slots.size()]; }
 
     const int m_width, m_height;
+    const int m_level;
     const Commit m_commit;
     const Stage m_stage;
     std::vector<Slot> m_slots;
+    // Pictures not in a slot, the last freed at the back; as many as slots in all.
+    std::vector<std::vector<std::uint32_t>> m_freePictures;
+    std::vector<std::uint32_t> m_reserved;  // taken by NextPicture for the next Submit
+    bool m_hasReserved = false;
+    std::vector<std::unique_ptr<PngEncoder>> m_idleEncoders;  // the last used at the back
 
     std::mutex m_mutex;
     std::condition_variable m_work;  // a picture was queued, or the pool ends
@@ -79,8 +97,3 @@ private:
 
     std::vector<std::thread> m_threads;
 };
-
-// PNG bytes of width × height pixels 0xffRRGGBB; false, with the reason, when they cannot be
-// encoded.
-bool EncodePng(const std::uint32_t* pixels, int width, int height, QByteArray* png,
-               std::string* why);

@@ -131,3 +131,47 @@ Polyline DecimateForDrawing(const RecordSeries& s, std::size_t slot, double t0, 
     column.FlushInto(out);
     return out;
 }
+
+Polyline DecimatePointsForDrawing(const std::vector<double>& times,
+                                  const std::vector<double>& values, double t0, double t1,
+                                  int columns, std::size_t drawAllUpTo) {
+    Polyline out;
+    const std::size_t n = std::min(times.size(), values.size());
+    if (n == 0 || !(t1 > t0) || columns < 1) return out;
+    std::size_t first = 0, last = n;
+    if (std::is_sorted(times.begin(), times.begin() + static_cast<long>(n))) {
+        const auto end = times.begin() + static_cast<long>(n);
+        const std::size_t i =
+            static_cast<std::size_t>(std::lower_bound(times.begin(), end, t0) - times.begin());
+        const std::size_t j =
+            static_cast<std::size_t>(std::upper_bound(times.begin(), end, t1) - times.begin());
+        first = i > 0 ? i - 1 : 0;
+        last = std::min(n, j + 1);
+    }
+    const auto usable = [&](std::size_t i) {
+        return std::isfinite(times[i]) && std::isfinite(values[i]);
+    };
+    if (last - first <= drawAllUpTo) {
+        for (std::size_t i = first; i < last; ++i) {
+            if (!usable(i)) continue;
+            out.x.push_back(times[i]);
+            out.y.push_back(values[i]);
+        }
+        return out;
+    }
+    const double perColumn = (t1 - t0) / columns;
+    Column column;
+    out.x.reserve(2 * static_cast<std::size_t>(columns) + 4);
+    out.y.reserve(2 * static_cast<std::size_t>(columns) + 4);
+    for (std::size_t i = first; i < last; ++i) {
+        if (!usable(i)) continue;
+        // Points beyond either edge gather in one column past it.
+        const long long index = static_cast<long long>(
+            std::clamp(std::floor((times[i] - t0) / perColumn), -1.0, double(columns)));
+        if (!column.empty && index != column.index) column.FlushInto(out);
+        column.index = index;
+        column.Take(times[i], values[i], i);
+    }
+    column.FlushInto(out);
+    return out;
+}

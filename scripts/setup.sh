@@ -10,6 +10,7 @@ packages=(
   xvfb xauth fonts-ipafont-gothic fonts-liberation poppler-utils desktop-file-utils locales
   clang libclang-rt-14-dev clang-format
   libegl-dev libegl1 libegl-mesa0 libgbm1 ffmpeg
+  libdeflate-dev
   libqcustomplot-dev qt6-svg-dev qt6-charts-dev
   at-spi2-core dbus-daemon
   # The cluster tests: a single-node Slurm, GNU parallel over ssh to a local sshd.

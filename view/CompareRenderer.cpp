@@ -7,8 +7,8 @@
 #include <numeric>
 
 #include "playback/SimFrame.h"
-#include "scene/Primitives.h"
 #include "scene/Scene.h"
+#include "view/RetainedShapes.h"
 
 PaneSpan PaneOf(int i, int n, int width) {
     const int share = n > 0 ? width / n : width;
@@ -61,6 +61,7 @@ double EyeDistance(const SimFrame& record, const CameraPose& camera) {
 
 // The pane at fromX, colour and depth, into the pane at toX of the same size.
 void CopyPane(int fromX, int toX, int paneWidth, int width, int height) {
+    if (CopyRegionExactly(fromX, toX, paneWidth, height)) return;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
@@ -123,12 +124,14 @@ void DrawRunsPicture(const std::vector<const SimFrame*>& records, RunsLayout lay
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // One camera and one floor: drawn once in the first pane and copied, depth and all, into
-    // every pane of its width. The hands cost a pane each; the floor's many quads do not.
+    // every pane of its width (drawn at another place the floor's shades would round
+    // differently). The floor and the joints come from display lists; a flush after each hand
+    // hands it to the rasteriser's threads while the next one is being sent.
     const PaneSpan first = PaneOf(0, n, width);
     glEnable(GL_SCISSOR_TEST);
     glScissor(first.x, 0, first.width, height);
     SetFrameCamera(camera, first.x, 0, first.width, height);
-    DrawFloor(kFloorHeight);
+    CallFloor();
     for (int i = 1; i < n; ++i) {
         const PaneSpan pane = PaneOf(i, n, width);
         if (pane.width == first.width) {
@@ -137,7 +140,7 @@ void DrawRunsPicture(const std::vector<const SimFrame*>& records, RunsLayout lay
             glEnable(GL_SCISSOR_TEST);
             glScissor(pane.x, 0, pane.width, height);
             SetFrameCamera(camera, pane.x, 0, pane.width, height);
-            DrawFloor(kFloorHeight);
+            CallFloor();
         }
     }
     glEnable(GL_SCISSOR_TEST);
@@ -145,7 +148,8 @@ void DrawRunsPicture(const std::vector<const SimFrame*>& records, RunsLayout lay
         const PaneSpan pane = PaneOf(i, n, width);
         glScissor(pane.x, 0, pane.width, height);
         SetFrameCamera(camera, pane.x, 0, pane.width, height);
-        DrawSceneOverFloor(*records[static_cast<std::size_t>(i)]);
+        DrawBodiesRetained(*records[static_cast<std::size_t>(i)]);
+        glFlush();
     }
     glDisable(GL_SCISSOR_TEST);
     // The whole surface again, as a single picture leaves it.

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -322,6 +323,37 @@ TEST_F(ExportProgram, PngFramesOnManyThreadsAreTheFilesOfOneThread) {
     }
 }
 
+TEST_F(ExportProgram, PngFramesAreThePicturesTheEarlierEncoderWrote) {
+    // Frames 1, 2 and 3 of this export as the program wrote them with Qt's PNG writer (zlib's
+    // default level, libpng's filters).
+    const QString earlier = QStringLiteral(TACTILO_EXPORT_FIXTURES "/earlier-png");
+    const auto before = Pictures(earlier);
+    ASSERT_EQ(before.size(), 3u);
+    const QStringList common = {"--size", "160x120", "--every", "1499"};
+    std::map<QString, qint64> bytes;
+    for (const QStringList& how :
+         {QStringList{}, QStringList{"--threads", "1"}, QStringList{"--png-compression", "0"},
+          QStringList{"--png-compression", "12", "--threads", "3"}}) {
+        const QString dir = At("frames" + how.join(""));
+        const ProgramRun run = Export(QStringList{"--export-png", dir} << common << how);
+        ASSERT_EQ(run.exitCode, 0) << Text(run);
+        const auto now = Pictures(dir);
+        ASSERT_EQ(now.size(), before.size()) << how.join(' ').toStdString();
+        for (const auto& [name, image] : before) {
+            ASSERT_FALSE(image.isNull()) << name.toStdString();
+            const QImage& made = now.at(name);
+            ASSERT_FALSE(made.isNull()) << name.toStdString();
+            EXPECT_EQ(made.convertToFormat(QImage::Format_RGB32),
+                      image.convertToFormat(QImage::Format_RGB32))
+                << name.toStdString() << " with " << how.join(' ').toStdString();
+            bytes[how.join(' ')] += QFileInfo(dir + "/" + name).size();
+        }
+    }
+    // Stored rows are larger than the deflated ones, the most compressed the smallest.
+    EXPECT_GT(bytes["--png-compression 0"], bytes[""]);
+    EXPECT_LT(bytes["--png-compression 12 --threads 3"], bytes[""]);
+}
+
 TEST_F(ExportProgram, FailuresSayWhyInOneLineAndLeaveNothing) {
     QFile occupied(At("occupied"));
     ASSERT_TRUE(occupied.open(QIODevice::WriteOnly));
@@ -412,6 +444,21 @@ TEST_F(ExportProgram, FailuresSayWhyInOneLineAndLeaveNothing) {
          NoDisplay(),
          2,
          "invalid value '0' for --threads"},
+        {"compression past the last level",
+         {"--export-png", At("x"), "--png-compression", "13"},
+         NoDisplay(),
+         2,
+         "invalid value '13' for --png-compression: expected a whole number from 0 to 12"},
+        {"compression of a video",
+         {"--export-video", At("x.mp4"), "--png-compression", "9"},
+         NoDisplay(),
+         2,
+         "--png-compression is for --export-png"},
+        {"compression of one picture",
+         {"--screenshot-to", At("x.png"), "--png-compression", "9"},
+         NoDisplay(),
+         2,
+         "--png-compression is for --export-png"},
         {"bad size",
          {"--export-png", At("x"), "--size", "0x5"},
          NoDisplay(),

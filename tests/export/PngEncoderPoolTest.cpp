@@ -3,6 +3,7 @@
 // that follows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -76,6 +77,45 @@ TEST(PngEncoderPool, HandsOnEveryPictureInOrderWithTheBytesOfOneEncoder) {
         // A Submit returns once its picture is copied in, so a commit sees at most every slot
         // taken and the one submit that may have just returned.
         EXPECT_LE(mostInFlight.load(), inFlight + 1) << threads;
+    }
+}
+
+TEST(PngEncoderPool, PicturesDrawnWhereItSaysAndRepeatedKeepTheirBytes) {
+    // As an export draws: into the place the pool gives, each picture handed over once or, for
+    // a frame shown again, twice or three times from that same place.
+    for (const int threads : {1, 3, 8}) {
+        std::vector<long long> frames;
+        std::vector<QByteArray> pngs;
+        std::vector<long long> expectedFrames;
+        std::vector<long long> drawnFor;  // the picture each frame should show
+        {
+            PngEncoderPool pool(threads, 2 * threads, kWidth, kHeight,
+                                [&](long long frame, const QByteArray& png, std::string*) {
+                                    frames.push_back(frame);
+                                    pngs.push_back(png);
+                                    return true;
+                                });
+            std::string why;
+            long long frame = 1;
+            for (long long picture = 1; picture <= 60; ++picture) {
+                std::uint32_t* into = pool.NextPicture();
+                ASSERT_NE(into, nullptr);
+                // Asking again before handing over gives the same place.
+                ASSERT_EQ(pool.NextPicture(), into);
+                const auto drawn = Picture(picture);
+                std::copy(drawn.begin(), drawn.end(), into);
+                for (long long k = 0; k <= picture % 3; ++k, ++frame) {
+                    ASSERT_TRUE(pool.Submit(frame, into, &why)) << why;
+                    expectedFrames.push_back(frame);
+                    drawnFor.push_back(picture);
+                }
+            }
+            ASSERT_TRUE(pool.Drain(&why)) << why;
+        }
+        ASSERT_EQ(frames, expectedFrames) << threads;
+        for (size_t i = 0; i < frames.size(); ++i)
+            ASSERT_EQ(pngs[i], OneEncoder(drawnFor[i]))
+                << "frame " << frames[i] << " on " << threads;
     }
 }
 

@@ -314,6 +314,41 @@ TEST(Decimation, EachPeakIsDrawnWithinHalfAColumnOfItsPlace) {
     }
 }
 
+TEST(Decimation, PlainPointsKeepEachColumnsLowestAndHighest) {
+    // Another recording's curve as plain points: few as they are, many per column as the
+    // column's lowest and highest (worked out here by looking at every point), in time order.
+    std::vector<double> t, v;
+    for (int k = 0; k < 200000; ++k) {
+        t.push_back(k * 1e-3);
+        v.push_back(std::sin(k * 7e-4) + (k % 997 == 0 ? 3.0 : 0.0));
+    }
+    v[5000] = NAN;  // left out
+    const Polyline few = DecimatePointsForDrawing(t, v, 10.0, 10.5, 300, 16384);
+    ASSERT_EQ(few.x.size(), 503u);  // 501 in view and one either side
+    EXPECT_EQ(few.x.front(), t[9999]);
+    EXPECT_EQ(few.y[1], v[10000]);
+    const int columns = 400;
+    const double t0 = 0, t1 = 199.999;
+    const Polyline line = DecimatePointsForDrawing(t, v, t0, t1, columns, 4096);
+    ASSERT_LE(line.x.size(), 2u * (columns + 2));
+    for (std::size_t i = 1; i < line.x.size(); ++i) EXPECT_LE(line.x[i - 1], line.x[i]);
+    const double per = (t1 - t0) / columns;
+    for (int c = 0; c < columns; c += 37) {
+        double lo = HUGE_VAL, hi = -HUGE_VAL, drawnLo = HUGE_VAL, drawnHi = -HUGE_VAL;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (std::isfinite(v[i]) && std::floor((t[i] - t0) / per) == c)
+                lo = std::min(lo, v[i]), hi = std::max(hi, v[i]);
+        for (std::size_t i = 0; i < line.x.size(); ++i)
+            if (std::floor((line.x[i] - t0) / per) == c)
+                drawnLo = std::min(drawnLo, line.y[i]), drawnHi = std::max(drawnHi, line.y[i]);
+        EXPECT_EQ(drawnLo, lo) << "column " << c;
+        EXPECT_EQ(drawnHi, hi) << "column " << c;
+    }
+    for (double y : line.y) EXPECT_TRUE(std::isfinite(y));
+    EXPECT_TRUE(DecimatePointsForDrawing({}, {}, 0, 1, 10, 10).x.empty());
+    EXPECT_TRUE(DecimatePointsForDrawing(t, v, 1, 1, 10, 10).x.empty());
+}
+
 TEST(Decimation, NothingToDrawGivesNoPoints) {
     RecordSeries s({3}, 64);
     EXPECT_TRUE(DecimateForDrawing(s, 0, 0, 1, 100, 10).x.empty());
