@@ -5,10 +5,13 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPixmap>
+#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -36,6 +39,8 @@
 
 namespace {
 constexpr int kRecentFileCount = 4;
+// The longest the menus and bars wait for the view's first picture before they are painted.
+constexpr int kFirstPictureWaitMs = 250;
 }  // namespace
 
 CPinzetApp::CPinzetApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -49,10 +54,12 @@ CPinzetApp::CPinzetApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(LoadText(res::kAppName));
     setApplicationVersion(QStringLiteral(TACTILO_VERSION));
     setDesktopFileName(QStringLiteral("tactilo"));
-    // Icon 128, in both of its sizes, for every window of the program.
+    // Icon 128, in both of its sizes, for every window of the program. Read as the PNGs they
+    // are: given a file name alone, the image reader loads every image format plug-in installed
+    // to ask each whether it knows the file.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/res/tactilo-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/res/tactilo-16.png"), QSize(16, 16));
+    icon.addPixmap(QPixmap(QStringLiteral(":/res/tactilo-32.png"), "PNG"));
+    icon.addPixmap(QPixmap(QStringLiteral(":/res/tactilo-16.png"), "PNG"));
     setWindowIcon(icon);
     m_pIdlePump = new IdlePump([this] { return OnIdle(0); }, this);
 }
@@ -103,6 +110,7 @@ bool CPinzetApp::InitInstance() {
         StartContacts(m_pMainFrame, info.analysis);
     }
 
+    PaintFrameAfterFirstPicture();
     m_pMainFrame->show();
     m_pMainFrame->UpdateCommandStates();  // the bars' check marks follow them being shown
     if (waitForFile) {
@@ -122,6 +130,20 @@ bool CPinzetApp::InitInstance() {
         box->show();
     }
     return true;
+}
+
+void CPinzetApp::PaintFrameAfterFirstPicture() {
+    CPinzetView* view = m_pMainFrame->GetActiveView();
+    if (view == nullptr || !view->m_bFirstFrame) return;
+    // Painting the menus, the bars and the panes first would hold back the view's first
+    // picture; they follow it at once (or after a short wait, when no picture comes).
+    m_pMainFrame->setUpdatesEnabled(false);
+    const QPointer<CMainFrame> frame = m_pMainFrame;
+    const auto paint = [frame] {
+        if (frame) frame->setUpdatesEnabled(true);
+    };
+    connect(view, &CPinzetView::FirstFramePresented, m_pMainFrame, paint, Qt::SingleShotConnection);
+    QTimer::singleShot(kFirstPictureWaitMs, m_pMainFrame, paint);
 }
 
 void CPinzetApp::SetCommandLine(const QStringList& args) {

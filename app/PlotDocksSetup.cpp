@@ -111,7 +111,8 @@ void StartPlotDocks(CMainFrame* frame, const PlotOptions& options,
     QObject::connect(view, &CPinzetView::RunningChanged, values, &CValuesDock::SetPlaying);
     auto follow = [view, plot, values](long long record) {
         if (plot->isVisible() && view->Replay())
-            plot->SetCurrentRecord(record, view->Replay()->Cursor().Time());
+            // Compared recordings: at their cursor's time, which may be past the first's end.
+            plot->SetCurrentRecord(record, view->Replay()->Places().Time());
         if (values->isVisible()) values->ShowRecord(record);
     };
     QObject::connect(view, &CPinzetView::CurrentRecordChanged, plot, follow);

@@ -27,6 +27,10 @@ public:
     int TrailLength() const { return trails_ ? trails_->Length() : 0; }
     bool TrailShown(TrailHistory::Path path) const { return shown_[path]; }
     void ToggleTrail(TrailHistory::Path path) { shown_[path] = !shown_[path]; }
+    // The trails shown and hidden as in `other` (another run's overlay follows the view's).
+    void ShowTrailsAs(const ContactOverlay& other) {
+        for (int p = 0; p < TrailHistory::kPathCount; ++p) shown_[p] = other.shown_[p];
+    }
     const TrailHistory* Trails() const { return trails_.get(); }
 
     // Brings the trails to record k with its values; index null: no jumps back are read.

@@ -26,6 +26,7 @@ class Run;
 class RunSet;
 class RunTimeline;
 class ContactOverlay;
+struct SimFrame;
 enum class RunsLayout;
 
 // The single OpenGL view: the surface, the playback frame, the camera and its navigation.
@@ -213,6 +214,8 @@ signals:
     void ReplayFinished();
     // Something the free camera tells in the status bar (the view it shows, ...).
     void CameraMessage(const QString& text);
+    // The first frame's picture has been presented (its Information panel opens next).
+    void FirstFramePresented();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -262,6 +265,8 @@ private:
     ViewHost* m_pHost = nullptr;
     bool m_destroyed = false;
     bool m_surfacePrimed = false;
+    // The first frame's Information panel opens once that frame's picture is presented.
+    bool m_bPanelAfterSwap = false;
     unsigned long m_framesDrawn = 0;
     int m_appliedWidth = 0;
     int m_appliedHeight = 0;
@@ -276,6 +281,10 @@ private:
     bool m_bTracking = false;
     std::unique_ptr<RunSet> m_pRuns;
     std::unique_ptr<RunTimeline> m_pTimeline;
+    // The contact overlays of the compared runs after the first (whose is m_pContacts).
+    std::vector<std::unique_ptr<ContactOverlay>> m_runContacts;
+    // Each run's contacts over its pane (or all over the overlaid picture).
+    void DrawComparedContacts(const std::vector<const SimFrame*>& records, int width, int height);
     std::unique_ptr<ContactOverlay> m_pContacts;
     RunsLayout m_layout{};
     std::vector<long long> m_shownRecords;

@@ -10,6 +10,8 @@
 #include "playback/RunTimeline.h"
 #include "playback/SimFrame.h"
 #include "view/CompareRenderer.h"
+#include "view/ContactOverlay.h"
+#include "view/FrameRenderer.h"
 #include "view/PinzetView.h"
 #include "view/ReplaySession.h"
 
@@ -24,6 +26,7 @@ QString ColourName(const OverlayColour& c) {
 void CPinzetView::SetComparedRuns(std::unique_ptr<RunSet> runs, RunsLayout layout) {
     if (m_pReplay != nullptr) m_pReplay->PlayPlaces(nullptr);
     m_pTimeline.reset();
+    m_runContacts.clear();
     m_pRuns = std::move(runs);
     m_layout = layout;
     m_shownRecords.clear();
@@ -96,6 +99,38 @@ void CPinzetView::DrawCurrentPicture(int width, int height) {
         m_shownRecords.push_back(k);
     }
     DrawRunsPicture(records, m_layout, Camera(), width, height);
+    if (m_pContacts) DrawComparedContacts(records, width, height);
+}
+
+void CPinzetView::DrawComparedContacts(const std::vector<const SimFrame*>& records, int width,
+                                       int height) {
+    const std::size_t n = records.size();
+    m_runContacts.resize(n);
+    const bool side = m_layout == RunsLayout::kSide;
+    if (!side) SetFrameCamera(Camera(), 0, 0, width, height);
+    for (std::size_t i = 0; i < n; ++i) {
+        ContactOverlay* overlay = m_pContacts.get();
+        const RecordIndex* index = m_pReplay ? &m_pReplay->Cursor().Index() : nullptr;
+        long long k = CurrentRecord();
+        if (i > 0) {
+            Run& run = m_pRuns->At(i);
+            if (!m_runContacts[i])
+                m_runContacts[i] =
+                    std::make_unique<ContactOverlay>(m_pContacts->TrailLength(), run.Path());
+            overlay = m_runContacts[i].get();
+            overlay->ShowTrailsAs(*m_pContacts);
+            index = &run.Index();
+            k = m_shownRecords[i];
+        }
+        if (side) {
+            const PaneSpan pane = PaneOf(static_cast<int>(i), static_cast<int>(n), width);
+            SetFrameCamera(Camera(), pane.x, 0, pane.width, height);
+        }
+        overlay->Follow(k, *records[i], index);
+        if (k > 0) overlay->Draw(*records[i]);
+    }
+    // The whole surface again, as the picture leaves it.
+    glViewport(0, 0, width, height);
 }
 
 void CPinzetView::UpdateRunLabels() {

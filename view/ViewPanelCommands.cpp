@@ -8,8 +8,8 @@
 
 void CPinzetView::OnInformationDialog() {
     SetRunning(0);
-    // The first frame opens the panel with the view's context current: a failure is reported
-    // once that frame is over.
+    // The first frame opens the panel inside the paint routine, right after its swap: a failure
+    // is reported once that frame is over.
     OpenInformationPanel(this, m_pInfoDlg, CEnergyDlg::IDD, PanelFailureReport::kAfterThisEvent);
 }
 

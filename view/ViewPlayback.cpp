@@ -55,6 +55,12 @@ void CPinzetView::OnDraw() {
     SwapBuffers(m_hRC, m_surface);
     --g_drawing;
     if (m_pReplay == nullptr || m_bRunning == 0) ReleaseCurrent();
+    if (m_bPanelAfterSwap) {
+        // The panel's making would hold back the first picture; it opens over it at once.
+        m_bPanelAfterSwap = false;
+        emit FirstFramePresented();
+        OnInformationDialog();
+    }
     // The pause follows the swap: for its whole length the screen shows the picture and the
     // panel's fields of the same record. A pass that drew no frame (a zoom reset) has none.
     if (m_framesDrawn != framesBefore && g_playback.frameDelayMs > 0)
@@ -83,7 +89,7 @@ void CPinzetView::RenderFrame() {
     if (ComparedRuns() != nullptr) UpdateRunLabels();
 
     if (m_bFirstFrame)
-        OnInformationDialog();
+        m_bPanelAfterSwap = true;  // opened once this picture is presented (OnDraw)
     else if (m_pInfoDlg != nullptr && m_pInfoDlg->m_bOpen) {
         m_pInfoDlg->RefreshFields(m_bRunning != 0);
         // Put on screen here, before the swap, rather than on the event loop's next pass after

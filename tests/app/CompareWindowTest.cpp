@@ -22,6 +22,9 @@
 
 #include "AppTestSupport.h"
 #include "ReplayTestSupport.h"
+#include "analysis/Contact.h"
+#include "analysis/HandChain.h"
+#include "analysis/Signals.h"
 #include "app/CompareWindow.h"
 #include "app/CompareWindowLoader.h"
 #include "app/MainFrame.h"
@@ -41,6 +44,7 @@
 #include "support/ModalGuard.h"
 #include "support/RunFixtures.h"
 #include "view/CompareRenderer.h"
+#include "view/ContactOverlay.h"
 #include "view/PinzetView.h"
 #include "view/ReplaySession.h"
 
@@ -104,6 +108,28 @@ Vec3 FloorThrough(const CameraPose& c, double wx, double wy, int w, int h) {
 double Distance(Vec3 a, Vec3 b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                      (a.z - b.z) * (a.z - b.z));
+}
+
+// Where point p of the scene is seen in a pane w × h drawn with `camera`: pixel column from the
+// pane's left, row from the top.
+QPointF Projected(const CameraPose& c, Vec3 p, int w, int h) {
+    const auto sub = [](Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    const auto dot = [](Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const auto norm = [](Vec3 a) {
+        const double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+        return Vec3{a.x / l, a.y / l, a.z / l};
+    };
+    const auto cross = [](Vec3 a, Vec3 b) {
+        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const Vec3 f = norm(sub(c.center, c.eye));
+    const Vec3 s = norm(cross(f, Vec3{0, 1, 0}));
+    const Vec3 u = cross(s, f);
+    const Vec3 v = sub(p, c.eye);
+    const double t = std::tan(c.fovy * 3.14159265358979323846 / 360.0);
+    const double a = static_cast<double>(w) / h;
+    const double nx = dot(v, s) / (dot(v, f) * t * a), ny = dot(v, u) / (dot(v, f) * t);
+    return {(nx + 1) / 2 * w, h - (ny + 1) / 2 * h};
 }
 
 }  // namespace
@@ -743,6 +769,68 @@ private slots:
             QCOMPARE(graph->data()->constBegin()->key, times.front());
             QCOMPARE((graph->data()->constEnd() - 1)->key, times.back());
         }
+    }
+
+    void contactsAreMarkedInEachPane() {
+        CMainFrame* frame = StartShown(
+            {"--data", fine.path, "--compare", longer.path, "--name", "long run", "--contacts"});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        CReplayBar* bar = Bar(frame);
+        const std::vector<const Recording*> runs{&fine, &longer};
+        const std::vector<double> places = PlacesOf(runs);
+        // On to where the second shows its record 10, a fingertip reaching into the object.
+        const auto place = std::find(places.begin(), places.end(), longer.times[9]);
+        QVERIFY(place != places.end());
+        const int p = int(place - places.begin()) + 1;
+        while (bar->Scrubber()->value() < p) QTest::keyClick(frame, Qt::Key_Right);
+        QCOMPARE(bar->Scrubber()->value(), p);
+        const Expected want = ByTime(runs, places[std::size_t(p - 1)]);
+        QCOMPARE(want.records[1], 10);
+        view->Invalidate();
+        QVERIFY(RunFrames(1));
+        QCOMPARE(view->ShownRecords(), want.records);
+        const QImage shown = Picture(view).convertToFormat(QImage::Format_RGB32);
+        const int w = shown.width(), h = shown.height();
+        // Each marker where its run's contact point is seen in that run's pane, in the colour
+        // of its state.
+        int markers = 0;
+        bool secondMarked = false;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const PaneSpan pane = PaneOf(int(i), 2, w);
+            const SimFrame& r = runs[i]->records[std::size_t(want.records[i])];
+            const HandPose pose = HandPoseOf(r);
+            const double tolerance = CurrentContactTolerance().For(r.value[18]);
+            for (int tip = 0; tip < 2; ++tip) {
+                const TipContact contact = ContactOf(pose, tip, tolerance);
+                if (contact.state == ContactState::kApart) continue;
+                const float* colour = contact.state == ContactState::kTouching
+                                          ? ContactOverlay::kTouchingColour
+                                          : ContactOverlay::kPenetratingColour;
+                const QPointF at = Projected(
+                    view->Camera(),
+                    Vec3{contact.closest.x * kSceneScale, contact.closest.y * kSceneScale, 0},
+                    pane.width, h);
+                const QPoint pixel(pane.x + int(std::floor(at.x())), int(std::floor(at.y())));
+                QVERIFY(pixel.x() >= pane.x && pixel.x() < pane.x + pane.width);
+                const QRgb c = shown.pixel(pixel);
+                const QString where = QStringLiteral("pane %1 tip %2 at (%3, %4): %5")
+                                          .arg(i + 1)
+                                          .arg(tip)
+                                          .arg(pixel.x())
+                                          .arg(pixel.y())
+                                          .arg(QColor(c).name());
+                QVERIFY2(std::abs(qRed(c) - int(colour[0] * 255 + 0.5)) <= 2 &&
+                             std::abs(qGreen(c) - int(colour[1] * 255 + 0.5)) <= 2 &&
+                             std::abs(qBlue(c) - int(colour[2] * 255 + 0.5)) <= 2,
+                         qPrintable(where));
+                ++markers;
+                secondMarked = secondMarked || i == 1;
+            }
+        }
+        // The second run reaches in here (its report says so: records 2 to 20).
+        QVERIFY(secondMarked);
+        QVERIFY(markers >= 1);
     }
 };
 
