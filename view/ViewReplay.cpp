@@ -23,6 +23,8 @@ void CPinzetView::EnableReplay(const ReplayStart& start, std::unique_ptr<ReplayC
     // A start reached after the first frame is shown, and played when asked.
     connect(replay, &ReplaySession::StartReached, this, [this] {
         if (!m_destroyed) {
+            // Compared runs: their cursor goes to the start, which the file's cursor shows.
+            if (m_pReplay->PlaysPlaces()) PlaceOfFirstRunRecord(CurrentRecord());
             NotifyRecordChanged();
             Invalidate();
         }

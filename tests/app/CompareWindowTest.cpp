@@ -6,8 +6,11 @@
 #include <qcustomplot.h>
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QSlider>
 #include <QStatusBar>
@@ -17,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -831,6 +835,79 @@ private slots:
         // The second run reaches in here (its report says so: records 2 to 20).
         QVERIFY(secondMarked);
         QVERIFY(markers >= 1);
+    }
+
+    void aRunThatStartsLaterWaitsAndOneThatEndsHolds() {
+        // 0.025 s × 12 from 0.2 s: before its first record it shows that record and waits, after
+        // its last it holds it; the first goes on to 0.59 s.
+        WriteFile(At("late.dat").toStdString(), MakeRecording(12, 0.025, 40, 0.2));
+        const Recording late = Load("late.dat", "late.dat", 12);
+        CMainFrame* frame = StartShown({"--data", fine.path, "--compare", late.path});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        CReplayBar* bar = Bar(frame);
+        const std::vector<const Recording*> runs{&fine, &late};
+        const std::vector<double> places = PlacesOf(runs);
+        QCOMPARE(bar->Scrubber()->maximum(), int(places.size()));
+        QString failure = CheckPlace(view, bar, runs, places, "start");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(view->RunLabels()[1]->text(), QStringLiteral("late.dat (waiting)"));
+        QVERIFY(RunsReadoutText(frame).endsWith(QStringLiteral("late.dat 1 / 12 (waiting)")));
+        // Through every place with the key; the panes are compared at some of them.
+        for (int p = 2; p <= int(places.size()); ++p) {
+            QTest::keyClick(frame, Qt::Key_Right);
+            QCOMPARE(bar->Scrubber()->value(), p);
+            const double t = places[std::size_t(p - 1)];
+            const bool edge = t == late.times.front() || t == late.times.back() ||
+                              (p > 1 && places[std::size_t(p - 2)] == late.times.back());
+            if (!edge && p % 12 != 0) continue;
+            failure = CheckPlace(view, bar, runs, places, QStringLiteral("place %1").arg(p));
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        QCOMPARE(view->RunLabels()[1]->text(), QStringLiteral("late.dat (ended)"));
+        QCOMPARE(view->RunLabels()[0]->text(), QStringLiteral("fine.dat"));
+    }
+
+    void aFileDroppedOnThePictureIsAdded() {
+        CMainFrame* frame = StartShown({"--data", fine.path});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(coarse.path)});
+        const QPointF at(view->Surface()->width() / 2, view->Surface()->height() / 2);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->Surface(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->Surface(), &drop);
+        QVERIFY(
+            RunUntil([&] { return view->ComparedRuns() && view->ComparedRuns()->Size() == 2; }));
+        QCOMPARE(view->ComparedRuns()->At(1).Name(), std::string("coarse.dat"));
+        // A missing one is told, and nothing else changes.
+        data.setUrls({QUrl::fromLocalFile(At("gone.dat"))});
+        QDropEvent dropGone(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->Surface(), &dropGone);
+        QVERIFY(RunUntil([&] { return frame->findChild<QMessageBox*>("compareError"); }));
+        auto* box = frame->findChild<QMessageBox*>("compareError");
+        QVERIFY(box->text().contains(At("gone.dat")));
+        box->close();
+        QCOMPARE(view->ComparedRuns()->Size(), std::size_t(2));
+    }
+
+    void aStartFarIntoTheFirstRecordingIsWhereTheRunsStart() {
+        // Found only once the index has read that far, after the window is shown.
+        const QString big = At("big.dat");
+        if (!QFile::exists(big)) WriteFile(big.toStdString(), MakeRecording(200000, 0.001, 20));
+        CMainFrame* frame =
+            StartShown({"--data", big, "--start-record", "150000", "--compare", longer.path});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        QVERIFY(RunUntil([&] { return view->CurrentRecord() == 150000; }));
+        view->Invalidate();
+        QVERIFY(RunFrames(2));
+        QCOMPARE(view->CurrentRecord(), 150000);
+        QCOMPARE(view->ShownRecords(), (std::vector<long long>{150000, 36}));
+        QCOMPARE(view->RunLabels()[1]->text(), QStringLiteral("long.dat (ended)"));
     }
 };
 
