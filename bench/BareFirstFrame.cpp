@@ -1,5 +1,6 @@
 // The least a program can do to show the first frame: Xlib, GLX and the frame renderer drawing
-// record 1 of ./gl.dat into a window of the view's size, no toolkit. Stays until it is ended.
+// record 1 of ./gl.dat into a window of the view's size (1024 x 697, or WIDTH HEIGHT given), no
+// toolkit. Stays until it is ended.
 // The start-up benchmark takes its time to the first frame as the limit.
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -7,11 +8,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "playback/SimFrame.h"
 #include "view/FrameRenderer.h"
 
-int main() {
+int main(int argc, char** argv) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 1;
     int attributes[] = {
@@ -23,7 +25,9 @@ int main() {
     XSetWindowAttributes set = {};
     set.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
     set.event_mask = ExposureMask | StructureNotifyMask;
-    const int width = 1024, height = 697;
+    const int width = argc > 2 ? std::atoi(argv[1]) : 1024;
+    const int height = argc > 2 ? std::atoi(argv[2]) : 697;
+    if (width <= 0 || height <= 0) return 2;
     const Window window =
         XCreateWindow(display, root, 0, 0, width, height, 0, visual->depth, InputOutput,
                       visual->visual, CWColormap | CWEventMask, &set);

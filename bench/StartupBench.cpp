@@ -2,7 +2,9 @@
 // program that draws the same record with the same frame renderer and no toolkit, started in
 // turn (interleaved), each watched from outside on the X display: the first frame is there when
 // the window of the view's size shows the picture of the scene it settles on. Medians over --reps
-// N; needs a display (the bench target gives it an Xvfb).
+// N; --replay starts the program with the replay bar (a smaller view: the bare program's window
+// takes the view's size, found in the first run as the largest window in the program's main
+// window). Needs a display (the bench target gives it an Xvfb).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -25,7 +27,8 @@ extern char** environ;
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int kViewWidth = 1024, kViewHeight = 697;
+// The view's size: the specified window's by default, measured in the first run with --replay.
+int g_viewWidth = 1024, g_viewHeight = 697;
 
 struct Area {
     int x = 0, y = 0;
@@ -37,7 +40,7 @@ std::optional<Area> FindView(Display* display, Window window, int x, int y) {
     if (!XGetWindowAttributes(display, window, &a)) return std::nullopt;
     x += a.x;
     y += a.y;
-    if (a.map_state == IsViewable && a.width == kViewWidth && a.height == kViewHeight)
+    if (a.map_state == IsViewable && a.width == g_viewWidth && a.height == g_viewHeight)
         return Area{x, y};
     Window rootReturn, parent, *children = nullptr;
     unsigned count = 0;
@@ -54,15 +57,40 @@ std::optional<Area> FindView(Display* display, Window window, int x, int y) {
 // the floor, beside the Information panel, which opens at the top left of the view.
 std::vector<unsigned long> Rows(Display* display, const Area& at) {
     std::vector<unsigned long> pixels;
-    const int left = kViewWidth / 3, width = kViewWidth - left;
+    const int left = g_viewWidth / 3, width = g_viewWidth - left;
     for (int k = 1; k <= 3; ++k) {
         XImage* row = XGetImage(display, DefaultRootWindow(display), at.x + left,
-                                at.y + k * kViewHeight / 4, width, 1, AllPlanes, ZPixmap);
+                                at.y + k * g_viewHeight / 4, width, 1, AllPlanes, ZPixmap);
         if (!row) return {};
         for (int i = 0; i < width; ++i) pixels.push_back(XGetPixel(row, i, 0) & 0xffffff);
         XDestroyImage(row);
     }
     return pixels;
+}
+
+// The largest window one level inside a main window on the screen: the view.
+std::optional<std::pair<int, int>> ViewSize(Display* display) {
+    Window rootReturn, parent, *tops = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &tops, &count))
+        return std::nullopt;
+    std::optional<std::pair<int, int>> best;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes top;
+        if (!XGetWindowAttributes(display, tops[i], &top) || top.map_state != IsViewable) continue;
+        Window* children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(display, tops[i], &rootReturn, &parent, &children, &n)) continue;
+        for (unsigned k = 0; k < n; ++k) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display, children[k], &a) && a.map_state == IsViewable &&
+                (!best || a.width * a.height > best->first * best->second))
+                best = std::make_pair(a.width, a.height);
+        }
+        if (children) XFree(children);
+    }
+    if (tops) XFree(tops);
+    return best;
 }
 
 pid_t Start(const std::vector<std::string>& command, const std::string& folder) {
@@ -129,6 +157,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int reps = 15;
+    bool replay = false;
     std::string program = TACTILO_PROGRAM, bare = TACTILO_BARE_PROGRAM, other;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--reps") && i + 1 < argc)
@@ -137,8 +166,11 @@ int main(int argc, char** argv) {
             program = argv[++i];
         else if (!std::strcmp(argv[i], "--vs") && i + 1 < argc)
             other = argv[++i];
+        else if (!std::strcmp(argv[i], "--replay"))
+            replay = true;
         else {
-            std::fprintf(stderr, "usage: %s [--reps N] [--program PATH] [--vs PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--reps N] [--replay] [--program PATH] [--vs PATH]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -152,7 +184,7 @@ int main(int argc, char** argv) {
     // A window of the view's size already there would be taken for the runs' own.
     if (FindView(display, DefaultRootWindow(display), 0, 0)) {
         std::fprintf(stderr, "a window of %dx%d is already on this display: close it first\n",
-                     kViewWidth, kViewHeight);
+                     g_viewWidth, g_viewHeight);
         return 1;
     }
     const std::filesystem::path folder =
@@ -162,8 +194,26 @@ int main(int argc, char** argv) {
     setenv("HOME", (folder / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder / "home" / ".config").c_str(), 1);
 
-    const std::vector<std::string> app = {program}, reference = {bare};
-    const std::vector<std::string> second = {other};
+    std::vector<std::string> app = {program}, second = {other};
+    if (replay) {
+        app.push_back("--replay");
+        second.push_back("--replay");
+        // The view's size with the bar, from a first run (which also warms the file cache).
+        const pid_t pid = Start(app, folder);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const std::optional<std::pair<int, int>> size = ViewSize(display);
+        End(pid);
+        for (int i = 0; i < 5000 && ViewSize(display); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!size) {
+            std::fprintf(stderr, "%s --replay showed no main window in 3 s\n", program.c_str());
+            return 1;
+        }
+        g_viewWidth = size->first;
+        g_viewHeight = size->second;
+    }
+    const std::vector<std::string> reference = {bare, std::to_string(g_viewWidth),
+                                                std::to_string(g_viewHeight)};
     std::vector<unsigned long> appPicture, barePicture, otherPicture;
     // What each settles on; the first runs also warm the file cache.
     Run(display, app, folder, appPicture, 3.0);
@@ -177,7 +227,8 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(folder);
     const double a = Median(appTimes), b = Median(bareTimes);
-    std::printf("first frame after exec, median of %d interleaved runs:\n", reps);
+    std::printf("first frame after exec%s (view %dx%d), median of %d interleaved runs:\n",
+                replay ? " with --replay" : "", g_viewWidth, g_viewHeight, reps);
     std::printf("  bare Xlib + GLX program: %.1f ms (%.1f to %.1f)\n", 1000 * b,
                 1000 * *std::min_element(bareTimes.begin(), bareTimes.end()),
                 1000 * *std::max_element(bareTimes.begin(), bareTimes.end()));

@@ -17,6 +17,16 @@
 // After Qt: Xlib defines names Qt uses.
 #include <X11/Xlib.h>
 
+namespace {
+// The connection that found the display, kept until the toolkit has its own.
+Display* g_probeConnection = nullptr;
+
+void CloseProbeConnection() {
+    if (g_probeConnection != nullptr) XCloseDisplay(g_probeConnection);
+    g_probeConnection = nullptr;
+}
+}  // namespace
+
 bool XDisplayAvailable(const std::string& name, std::string* why) {
     // Xlib itself takes DISPLAY's value for an empty name.
     Display* dpy = XOpenDisplay(name.c_str());
@@ -24,7 +34,11 @@ bool XDisplayAvailable(const std::string& name, std::string* why) {
         if (why) *why = "cannot connect to display \"" + name + "\"";
         return false;
     }
-    XCloseDisplay(dpy);
+    // Open until the platform has started (EndPlatformStart): an X server that loses its last
+    // client resets itself, and the toolkit's connection would wait for that (some 20 ms, on a
+    // server started for this program alone, as by xvfb-run).
+    CloseProbeConnection();
+    g_probeConnection = dpy;
     return true;
 }
 
@@ -111,6 +125,7 @@ void BeginPlatformStart(const std::string& platform) {
 }
 
 void EndPlatformStart() {
+    CloseProbeConnection();
     qInstallMessageHandler(g_previousHandler);
     g_previousHandler = nullptr;
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 // True when the X display of that name (DISPLAY's when the name is empty) can be opened;
-// otherwise says why.
+// otherwise says why. The connection stays open until EndPlatformStart.
 bool XDisplayAvailable(const std::string& name, std::string* why);
 
 // True when a Wayland compositor takes connections where Qt's Wayland platform would look

@@ -32,10 +32,12 @@ constexpr float kFloorColour[2][4] = {
     {1.0f, 1.0f, 0.5f, 1.0f},
     {0.5f, 1.0f, 1.0f, 1.0f},
 };
-constexpr int kFloorRowFirst = -20;  // rows along z, inclusive
-constexpr int kFloorRowLast = 20;
-constexpr int kFloorColumnFirst = -20;  // columns along x, inclusive
-constexpr int kFloorColumnLast = 19;
+constexpr int kFloorRowFirst = kFloorZMin;  // rows along z, inclusive
+constexpr int kFloorRowLast = kFloorZMax - 1;
+constexpr int kFloorColumnFirst = kFloorXMin;  // columns along x, inclusive
+constexpr int kFloorColumnLast = kFloorXMax - 1;
+static_assert(kFloorRowLast - kFloorRowFirst == 40 && kFloorColumnLast - kFloorColumnFirst == 39,
+              "41 rows of 40 squares");
 
 }  // namespace
 

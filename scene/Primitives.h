@@ -14,5 +14,11 @@ void DrawBox(double a, double b, double c);
 // Hemisphere of radius g_sceneParams.tipRadius, pole on +z, closed by a base disc facing -z;
 // n longitude steps, n / 2 latitude steps; nothing for n < 2.
 void DrawFingertip(short n);
+// The checkerboard's outline in its plane: x from kFloorXMin to kFloorXMax, z from kFloorZMin
+// to kFloorZMax.
+inline constexpr int kFloorXMin = -20;
+inline constexpr int kFloorXMax = 20;
+inline constexpr int kFloorZMin = -20;
+inline constexpr int kFloorZMax = 21;
 // Checkerboard of 41 x 40 unit squares in the plane y = h; leaves the last square's colour.
 void DrawFloor(double h);

@@ -28,6 +28,16 @@ struct OverlayColour {
 OverlayColour OverlayColourOf(int i);
 inline constexpr float kOverlayAlpha = 0.5f;
 
+// The window rectangle that holds every pixel the checkerboard can cover, under these
+// column-major modelview and projection matrices and viewport (x, y, width, height): the
+// board's corners clipped to the near plane, projected, and widened by two pixels, within the
+// viewport. Empty (width 0) when none of it lies in front of the eye.
+struct WindowRect {
+    int x, y, width, height;
+};
+WindowRect FloorRect(const double modelview[16], const double projection[16],
+                     const int viewport[4]);
+
 // The picture of several runs' records under one camera, into the current surface of
 // width × height. Side by side, each pane is the picture DrawFramePicture makes of its record
 // at the pane's size; overlaid, the first record's picture with each other record's hand and

@@ -126,13 +126,13 @@ void DrawBodiesRetained(const SimFrame& record) {
     glPopMatrix();
 }
 
-bool CopyRegionExactly(int fromX, int toX, int width, int height) {
+bool CopyRegionExactly(int fromX, int y, int toX, int width, int height) {
     const ContextLists* current = Current();
     if (current == nullptr || current->blit == nullptr) return false;
     // The scissor box clips a blit's writes too.
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
-    current->blit(fromX, 0, fromX + width, height, toX, 0, toX + width, height,
+    current->blit(fromX, y, fromX + width, y + height, toX, y, toX + width, y + height,
                   GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     if (scissor) glEnable(GL_SCISSOR_TEST);
     return true;

@@ -13,7 +13,7 @@ void CallFloor();
 // draws them (the hand colour, then the object colour), the joints from their list; no flush.
 void DrawBodiesRetained(const SimFrame& record);
 
-// Copies the colour and depth of the width × height region at (fromX, 0) of the current
-// framebuffer to (toX, 0), value for value (a framebuffer blit), with nothing of the GL state
+// Copies the colour and depth of the width × height region at (fromX, y) of the current
+// framebuffer to (toX, y), value for value (a framebuffer blit), with nothing of the GL state
 // changed; false, copying nothing, when the context has no blit.
-bool CopyRegionExactly(int fromX, int toX, int width, int height);
+bool CopyRegionExactly(int fromX, int y, int toX, int width, int height);

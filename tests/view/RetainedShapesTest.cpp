@@ -43,13 +43,16 @@ const std::vector<SimFrame>& Records() {
     return records;
 }
 
-// The start camera, one from the side and above the floor, one close in, one from below.
+// The start camera, one from the side and above the floor, one close in, one from below, one
+// just under the floor's plane (the board reaches behind the eye), one looking up at it.
 const std::vector<CameraPose>& Cameras() {
     static const std::vector<CameraPose> cameras = {
         kInitialCamera,
         {{0, -1, 0}, {-18, 6, 9}, 25},
         {{2, -3, 0}, {4, -4, 6}, 40},
         {{0, 0, 0}, {3, -25, 4}, 30},
+        {{0, 2.5, 0}, {1, 1.7, 12}, 30},
+        {{3, 2, 3}, {0.5, -10, 1}, 60},
     };
     return cameras;
 }
