@@ -139,10 +139,12 @@ void ShowRunsInDocks(CMainFrame* frame, bool differences) {
 
 // Each other recording's record in its Values column.
 void ShowRunRecordsInValues(CMainFrame* frame) {
+    // Every frame: the search for the dock only once there is something to show in it.
     RunSet* runs = RunsOf(frame);
+    if (runs == nullptr || runs->Size() < 2) return;
     CValuesDock* values = ValuesDockOf(frame);
     CPinzetView* view = frame->GetActiveView();
-    if (runs == nullptr || values == nullptr || view == nullptr || runs->Size() < 2) return;
+    if (values == nullptr || view == nullptr) return;
     for (std::size_t i = 1; i < runs->Size(); ++i) {
         const std::optional<SimFrame> record = runs->At(i).Record(runs->Shown(i).record);
         if (record) values->SetRunRecord(static_cast<int>(i), *record);

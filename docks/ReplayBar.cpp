@@ -83,7 +83,8 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
 
     auto* body = new QWidget(this);
-    // Opaque: a changed text or scrubber repaints itself, not the dock and the window behind.
+    // Opaque, as the fields that change are: a new text or scrubber value repaints that field
+    // alone, not the dock and the window behind it.
     body->setAutoFillBackground(true);
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(4, 2, 4, 2);
@@ -103,6 +104,7 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     m_scrubber->setTracking(true);
     // Clicking it takes the focus from a field, so the keys work again.
     m_scrubber->setFocusPolicy(Qt::ClickFocus);
+    m_scrubber->setAutoFillBackground(true);
     upperRow->addWidget(m_scrubber, 1);
     connect(m_scrubber, &QSlider::valueChanged, this, &CReplayBar::OnScrubbed);
 
@@ -115,6 +117,7 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     const QFontMetrics metrics = m_readout->fontMetrics();
     m_readout->setFixedSize(metrics.horizontalAdvance(kWidestReadout) + 8, metrics.height() + 4);
     m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_readout->setAutoFillBackground(true);
     upperRow->addWidget(m_readout);
 
     QToolButton* first =
@@ -168,6 +171,7 @@ CReplayBar::CReplayBar(CPinzetView* view, QWidget* parent)
     m_measured->setFixedSize(
         m_measured->fontMetrics().horizontalAdvance(QStringLiteral("played ×88888.88")) + 8,
         m_measured->fontMetrics().height() + 4);
+    m_measured->setAutoFillBackground(true);
     m_lowerRow->addWidget(m_measured);
     m_lowerRow->addStretch(1);
     m_measureTimer.setInterval(kMeasureIntervalMs);
@@ -335,10 +339,32 @@ void CReplayBar::SetReadout(const QString& text) {
     ++m_textsSet;
     const QFontMetrics metrics = m_readout->fontMetrics();
     const int room = m_readout->width() - 8;
-    const bool fits = metrics.horizontalAdvance(text) <= room;
+    // Shaping the whole text to measure it costs more than painting it: what surely fits (its
+    // characters' advances, with room to spare) is not measured.
+    const bool fits = WidthAtMost(text) <= room || metrics.horizontalAdvance(text) <= room;
     m_readout->setText(fits ? text : metrics.elidedText(text, Qt::ElideMiddle, room));
     const QString tip = fits ? QString() : text;
     if (m_readout->toolTip() != tip) m_readout->setToolTip(tip);
+}
+
+double CReplayBar::WidthAtMost(const QString& text) {
+    if (m_advancesFont != m_readout->font()) {
+        m_advances.clear();
+        m_advancesFont = m_readout->font();
+    }
+    const QFontMetricsF metrics(m_advancesFont);
+    double width = 2;  // for rounding and kerning
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        auto known = std::find_if(m_advances.begin(), m_advances.end(),
+                                  [code](const auto& a) { return a.first == code; });
+        if (known == m_advances.end()) {
+            m_advances.emplace_back(code, metrics.horizontalAdvance(c));
+            known = m_advances.end() - 1;
+        }
+        width += known->second;
+    }
+    return width;
 }
 
 void CReplayBar::OnRunningChanged(bool running) {

@@ -2,6 +2,7 @@
 
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPointer>
 #include <QTimer>
 #include <vector>
@@ -91,6 +92,8 @@ private:
     void ShowRecord();
     void ApplyShownRecord();
     void SetReadout(const QString& text);
+    // At least as wide as the readout would show the text.
+    double WidthAtMost(const QString& text);
 
     void PlayPause();
     void StepBack() { Step(-1); }
@@ -115,4 +118,7 @@ private:
     bool m_textPending = false;
     long long m_textsSet = 0;
     QString m_readoutFull;
+    // The readout's characters' advances, as they are met.
+    std::vector<std::pair<char16_t, double>> m_advances;
+    QFont m_advancesFont;
 };

@@ -37,6 +37,7 @@ CValuesDock::CValuesDock(QWidget* parent) : QDockWidget(QStringLiteral("Values")
     m_record->setFixedSize(m_record->sizeHint());
     m_recordFitsChars = static_cast<int>(widest.size());
     m_record->setText(QStringLiteral("Record -"));
+    m_record->setAutoFillBackground(true);
     layout->addWidget(m_record);
 
     m_table = new QTableWidget(kSignalCount, kColumnCount, body);
