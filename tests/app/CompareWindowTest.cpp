@@ -42,6 +42,7 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/RecordValues.h"
 #include "playback/RunSet.h"
+#include "res/CommandIds.h"
 #include "scene/Scene.h"
 #include "support/GuiTestSupport.h"
 #include "support/ImageArtefacts.h"
@@ -940,6 +941,25 @@ private slots:
         QVERIFY(RunUntil([&] { return Bar(frame)->Scrubber()->maximum() == 200000; }));
         QCOMPARE(view->ComparedRuns()->At(0).Name(), std::string("fine.dat"));
         QCOMPARE(view->ComparedRuns()->At(1).Count(), 200000);
+    }
+
+    void restartPlaysTheRunsFromTheirStart() {
+        CMainFrame* frame =
+            StartShown({"--data", fine.path, "--compare", longer.path, "--name", "long run"});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        CReplayBar* bar = Bar(frame);
+        QTest::keyClick(frame, Qt::Key_End);
+        QCOMPARE(bar->Scrubber()->value(), 84);
+        // Execute > Restart: from the first place of all, playing, on to the end of all.
+        frame->RouteCommand(cmd::kRestart);
+        QCOMPARE(view->CurrentPlace(), 1);
+        QVERIFY(view->m_bRunning);
+        QVERIFY(RunUntil([&] { return !view->m_bRunning; }));
+        QCOMPARE(bar->Scrubber()->value(), 84);
+        const std::vector<const Recording*> runs{&fine, &longer};
+        const QString failure = CheckPlace(view, bar, runs, PlacesOf(runs), "restarted");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };
 
