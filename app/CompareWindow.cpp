@@ -68,16 +68,6 @@ RunSet* RunsOf(CMainFrame* frame) {
     return view ? view->ComparedRuns() : nullptr;
 }
 
-// The set made when the second run comes: the replay's own recording first.
-RunSet* EnsureRuns(CPinzetView* view, RunSync sync, const std::string& firstName) {
-    if (view->ComparedRuns() == nullptr) {
-        auto runs = std::make_unique<RunSet>(sync);
-        runs->Add(std::make_unique<Run>(SimFilePath(), firstName));
-        view->SetComparedRuns(std::move(runs), view->Layout());
-    }
-    return view->ComparedRuns();
-}
-
 void Tell(CMainFrame* frame, const QString& text) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tactilo"), text,
                                 QMessageBox::Ok, frame);
@@ -85,6 +75,64 @@ void Tell(CMainFrame* frame, const QString& text) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
+}
+
+// Recordings still being indexed to be added: each loader's, the first run not counted.
+std::size_t RunsComing(CMainFrame* frame) {
+    std::size_t coming = 0;
+    for (const CompareWindowLoader* loader : frame->findChildren<CompareWindowLoader*>())
+        coming += loader->Adding();
+    return coming;
+}
+
+// Indexes the recordings in the background, its progress in the status bar, and adds them as
+// runs once indexed: with `withFirst` the first of them is the replay's own, the set's first
+// run when there is no set yet (made in step by `sync`).
+void LoadRuns(CMainFrame* frame, std::vector<CompareWindowLoader::Recording> recordings,
+              bool withFirst, RunSync sync) {
+    const std::size_t adding = recordings.size() - (withFirst ? 1 : 0);
+    auto* loader = new CompareWindowLoader(std::move(recordings), adding, frame);
+    QStatusBar* status = frame->statusBar();
+    status->showMessage(loader->ProgressText());
+    QObject::connect(loader, &CompareWindowLoader::Progress, status,
+                     [status](const QString& text) { status->showMessage(text); });
+    QObject::connect(loader, &CompareWindowLoader::Ready, frame, [frame, loader, withFirst, sync] {
+        std::vector<std::unique_ptr<Run>> made = loader->TakeRuns();
+        const QString name = loader->Name();
+        // No longer one still coming.
+        loader->setParent(nullptr);
+        loader->deleteLater();
+        frame->statusBar()->clearMessage();
+        CPinzetView* view = frame->GetActiveView();
+        if (view == nullptr || made.empty()) return;
+        std::size_t next = 0;
+        if (withFirst) {
+            std::unique_ptr<Run> first = std::move(made[next++]);
+            // Another loader may have made the set meanwhile; else the first run is this one.
+            if (view->ComparedRuns() == nullptr) {
+                if (!first->Readable()) {
+                    Tell(frame, QString::fromStdString(first->Problem()));
+                    return;
+                }
+                auto set = std::make_unique<RunSet>(sync);
+                set->Add(std::move(first));
+                view->SetComparedRuns(std::move(set), view->Layout());
+            }
+        }
+        if (view->ComparedRuns() == nullptr) return;
+        bool added = false;
+        for (; next < made.size(); ++next) {
+            if (!made[next]->Readable()) {
+                // Gone or changed since it was looked at: told, and the others go on.
+                Tell(frame, QString::fromStdString(made[next]->Problem()));
+            } else if (view->AddComparedRun(std::move(made[next]))) {
+                added = true;
+            } else {
+                Tell(frame, QStringLiteral("At most four recordings are compared at once."));
+            }
+        }
+        if (added) frame->statusBar()->showMessage(QStringLiteral("Added %1").arg(name), 5000);
+    });
 }
 
 // The Plot dock's curves of the other recordings (and their differences to the first with
@@ -159,9 +207,7 @@ bool AddRecording(CMainFrame* frame, const QString& path) {
     RunSet* runs = view->ComparedRuns();
     // Those still being indexed count too.
     const std::size_t shown = runs ? runs->Size() : 1;
-    const std::size_t coming =
-        static_cast<std::size_t>(frame->findChildren<CompareWindowLoader*>().size());
-    if (shown + coming >= RunSet::kMaxRuns) {
+    if (shown + RunsComing(frame) >= RunSet::kMaxRuns) {
         Tell(frame, QStringLiteral("At most four recordings are compared at once."));
         return false;
     }
@@ -178,44 +224,10 @@ bool AddRecording(CMainFrame* frame, const QString& path) {
     }
     std::vector<CompareWindowLoader::Recording> recordings;
     // The replay's own recording is the first run once there is a second.
-    if (runs == nullptr) recordings.push_back({SimFilePath(), {}});
+    const bool withFirst = runs == nullptr;
+    if (withFirst) recordings.push_back({SimFilePath(), {}});
     recordings.push_back({file, {}});
-    auto* loader = new CompareWindowLoader(std::move(recordings), frame);
-    QStatusBar* status = frame->statusBar();
-    status->showMessage(loader->ProgressText());
-    QObject::connect(loader, &CompareWindowLoader::Progress, status,
-                     [status](const QString& text) { status->showMessage(text); });
-    QObject::connect(loader, &CompareWindowLoader::Ready, frame, [frame, loader] {
-        std::vector<std::unique_ptr<Run>> made = loader->TakeRuns();
-        const QString name = loader->Name();
-        // No longer one still coming.
-        loader->setParent(nullptr);
-        loader->deleteLater();
-        CPinzetView* view = frame->GetActiveView();
-        if (view == nullptr || made.empty()) return;
-        std::unique_ptr<Run> added = std::move(made.back());
-        made.pop_back();
-        if (!added->Readable()) {
-            frame->statusBar()->clearMessage();
-            Tell(frame, QString::fromStdString(added->Problem()));
-            return;
-        }
-        if (view->ComparedRuns() == nullptr) {
-            // Another added meanwhile may have made the set already; else the first run is ours.
-            if (made.empty() || !made.front()->Readable()) {
-                Tell(frame, made.empty() ? QStringLiteral("The replay's recording is not known")
-                                         : QString::fromStdString(made.front()->Problem()));
-                return;
-            }
-            auto set = std::make_unique<RunSet>(RunSync::kTime);
-            set->Add(std::move(made.front()));
-            view->SetComparedRuns(std::move(set), view->Layout());
-        }
-        if (view->AddComparedRun(std::move(added)))
-            frame->statusBar()->showMessage(QStringLiteral("Added %1").arg(name), 5000);
-        else
-            Tell(frame, QStringLiteral("At most four recordings are compared at once."));
-    });
+    LoadRuns(frame, std::move(recordings), withFirst, RunSync::kTime);
     return true;
 }
 
@@ -248,15 +260,13 @@ void StartCompare(CMainFrame* frame, const CommandLineInfo& info) {
         const auto name = [&c](std::size_t i) {
             return i < c.names.size() ? c.names[i] : std::string();
         };
-        EnsureRuns(view, c.byRecord ? RunSync::kRecord : RunSync::kTime, name(0));
-        for (std::size_t i = 0; i < c.paths.size(); ++i) {
-            auto run = std::make_unique<Run>(c.paths[i], name(i + 1));
-            // Checked before the window came; a file gone since is told and left out.
-            if (!run->Readable())
-                Tell(frame, QString::fromStdString(run->Problem()));
-            else
-                view->AddComparedRun(std::move(run));
-        }
+        // Checked before the window came; indexed while it shows the first, a file gone since
+        // is told and left out.
+        std::vector<CompareWindowLoader::Recording> recordings{{SimFilePath(), name(0)}};
+        for (std::size_t i = 0; i < c.paths.size(); ++i)
+            recordings.push_back({c.paths[i], name(i + 1)});
+        LoadRuns(frame, std::move(recordings), true,
+                 c.byRecord ? RunSync::kRecord : RunSync::kTime);
     }
 
     auto* add = new QAction(QStringLiteral("Add recording…"), bar);

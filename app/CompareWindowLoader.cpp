@@ -4,8 +4,9 @@
 
 #include "playback/Run.h"
 
-CompareWindowLoader::CompareWindowLoader(std::vector<Recording> recordings, QObject* parent)
-    : QObject(parent) {
+CompareWindowLoader::CompareWindowLoader(std::vector<Recording> recordings, std::size_t adding,
+                                         QObject* parent)
+    : QObject(parent), m_adding(adding) {
     if (!recordings.empty())
         m_name = QString::fromStdString(recordings.back().name.empty()
                                             ? RunNameFor(recordings.back().path)

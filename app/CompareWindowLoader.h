@@ -23,11 +23,13 @@ public:
     };
     static constexpr int kLookIntervalMs = 100;
 
-    CompareWindowLoader(std::vector<Recording> recordings, QObject* parent);
+    // `adding`: how many of them become runs of a set that has its first (for counting).
+    CompareWindowLoader(std::vector<Recording> recordings, std::size_t adding, QObject* parent);
     ~CompareWindowLoader() override;
 
     // The runs, each indexed or with its problem; empty until Ready, and once taken.
     std::vector<std::unique_ptr<Run>> TakeRuns();
+    std::size_t Adding() const { return m_adding; }
     // The last recording's short name, for telling what is being indexed.
     const QString& Name() const { return m_name; }
     // "Indexing coarse.dat: 42 % (120000 records)".
@@ -43,6 +45,7 @@ private:
     void Look();
 
     QString m_name;
+    std::size_t m_adding = 0;
     QTimer m_look;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_done{false};

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "export/ExportRun.h"
+#include "export/PngEncoder.h"
 #include "platform/Cores.h"
 #include "platform/HeadlessGL.h"
 #include "playback/SimFrame.h"
@@ -223,6 +224,21 @@ double EncodeRate(const std::vector<std::vector<std::uint32_t>>& pictures, int w
     return static_cast<double>(frames) / seconds;
 }
 
+// Pictures a second one PNG encoder makes of pictures drawn before, nothing written.
+double PngEncodeRate(const std::vector<std::vector<std::uint32_t>>& pictures, int width, int height,
+                     long long frames) {
+    if (pictures.empty()) return 0;
+    PngEncoder encoder;
+    QByteArray png;
+    std::string why;
+    const auto start = std::chrono::steady_clock::now();
+    for (long long i = 0; i < frames; ++i)
+        if (!encoder.Encode(pictures[static_cast<size_t>(i) % pictures.size()].data(), width,
+                            height, &png, &why))
+            return 0;
+    return static_cast<double>(frames) / Seconds(start);
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -271,9 +287,8 @@ int main(int argc, char** argv) {
             "\nframe rate at %dx%d, %lld frames (PNG: %lld), medians of %d interleaved "
             "repetitions, LP_NUM_THREADS=%s\n",
             width, height, o.frames, o.pngFrames, o.reps, std::getenv("LP_NUM_THREADS"));
-        const auto pictures = o.pngOnly ? decltype(Pictures(sample, width, height, 0)){}
-                                        : Pictures(sample, width, height, 60);
-        std::vector<double> bare, readBack, encode, thrown, video, png1;
+        const auto pictures = Pictures(sample, width, height, 60);
+        std::vector<double> bare, readBack, encode, thrown, video, png1, pngAlone;
         std::vector<std::vector<double>> pngN(threads.size());
         for (int r = 0; r < o.reps; ++r) {
             bare.push_back(BareRate(sample, width, height, o.frames));
@@ -281,6 +296,8 @@ int main(int argc, char** argv) {
             if (!o.pngOnly)
                 encode.push_back(EncodeRate(pictures, width, height, o.frames, dir / "alone.mp4"));
             thrown.push_back(ExportRate(data, width, height, o.frames, false, dir / "none"));
+            pngAlone.push_back(
+                PngEncodeRate(pictures, width, height, std::min(o.pngFrames, 200LL)));
             if (!o.pngOnly) {
                 video.push_back(ExportRate(data, width, height, o.frames, false, dir / "export.mp4",
                                            0, Output::kVideo));
@@ -294,6 +311,7 @@ int main(int argc, char** argv) {
         std::printf("bare offscreen loop:              %8.1f frames/s\n", b);
         std::printf("bare loop with read-back:         %8.1f frames/s\n", rb);
         std::printf("export, pictures thrown away:     %8.1f frames/s\n", t);
+        std::printf("PNG encoding alone, 1 thread:     %8.1f frames/s\n", Median(pngAlone));
         if (b <= 0 || rb <= 0 || t <= 0) status = 1;
         if (!o.pngOnly) {
             const double e = Median(encode), v = Median(video), p1 = Median(png1);

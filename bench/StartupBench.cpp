@@ -4,7 +4,9 @@
 // the window of the view's size shows the picture of the scene it settles on. Medians over --reps
 // N; --replay starts the program with the replay bar (a smaller view: the bare program's window
 // takes the view's size, found in the first run as the largest window in the program's main
-// window). Needs a display (the bench target gives it an Xvfb).
+// window). --toolkit-floor adds the toolkit alone (application object and one GL window, no
+// widgets) as a third program: the part of the time the program's own start-up can act on lies
+// between it and the program. Needs a display (the bench target gives it an Xvfb).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -157,7 +159,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int reps = 15;
-    bool replay = false;
+    bool replay = false, floor = false;
     std::string program = TACTILO_PROGRAM, bare = TACTILO_BARE_PROGRAM, other;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--reps") && i + 1 < argc)
@@ -168,8 +170,12 @@ int main(int argc, char** argv) {
             other = argv[++i];
         else if (!std::strcmp(argv[i], "--replay"))
             replay = true;
+        else if (!std::strcmp(argv[i], "--toolkit-floor"))
+            floor = true;
         else {
-            std::fprintf(stderr, "usage: %s [--reps N] [--replay] [--program PATH] [--vs PATH]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--reps N] [--replay] [--toolkit-floor] [--program PATH] "
+                         "[--vs PATH]\n",
                          argv[0]);
             return 2;
         }
@@ -214,16 +220,20 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> reference = {bare, std::to_string(g_viewWidth),
                                                 std::to_string(g_viewHeight)};
-    std::vector<unsigned long> appPicture, barePicture, otherPicture;
+    const std::vector<std::string> toolkit = {TACTILO_QT_FLOOR_PROGRAM, std::to_string(g_viewWidth),
+                                              std::to_string(g_viewHeight)};
+    std::vector<unsigned long> appPicture, barePicture, otherPicture, floorPicture;
     // What each settles on; the first runs also warm the file cache.
     Run(display, app, folder, appPicture, 3.0);
     Run(display, reference, folder, barePicture, 1.0);
     if (!other.empty()) Run(display, second, folder, otherPicture, 3.0);
-    std::vector<double> appTimes, bareTimes, otherTimes;
+    if (floor) Run(display, toolkit, folder, floorPicture, 1.0);
+    std::vector<double> appTimes, bareTimes, otherTimes, floorTimes;
     for (int r = 0; r < reps; ++r) {
         appTimes.push_back(Run(display, app, folder, appPicture, 0));
         bareTimes.push_back(Run(display, reference, folder, barePicture, 0));
         if (!other.empty()) otherTimes.push_back(Run(display, second, folder, otherPicture, 0));
+        if (floor) floorTimes.push_back(Run(display, toolkit, folder, floorPicture, 0));
     }
     std::filesystem::remove_all(folder);
     const double a = Median(appTimes), b = Median(bareTimes);
@@ -239,6 +249,11 @@ int main(int argc, char** argv) {
     if (!other.empty()) {
         const double o = Median(otherTimes);
         std::printf("  %s: %.1f ms, ratio bare / it %.2f\n", other.c_str(), 1000 * o, b / o);
+    }
+    if (floor) {
+        const double f = Median(floorTimes);
+        std::printf("  the toolkit alone (no widgets): %.1f ms, ratio bare / it %.2f\n", 1000 * f,
+                    b / f);
     }
     return 0;
 }

@@ -8,14 +8,16 @@ PngEncoderPool::PngEncoderPool(int threads, int inFlight, int width, int height,
     : m_width(width),
       m_height(height),
       m_level(level),
+      m_encoders(std::max(1, threads)),
       m_commit(std::move(commit)),
       m_stage(std::move(stage)) {
     threads = std::max(1, threads);
     m_slots.resize(static_cast<std::size_t>(std::max(inFlight, threads)));
     // Made when first needed: where the encoders keep up, only a few ever are.
     m_freePictures.resize(m_slots.size());
-    m_threads.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
+    const int workers = m_stage ? 2 * threads : threads;
+    m_threads.reserve(static_cast<std::size_t>(workers));
+    for (int i = 0; i < workers; ++i) m_threads.emplace_back([this] { Work(); });
 }
 
 PngEncoderPool::~PngEncoderPool() {
@@ -103,7 +105,12 @@ void PngEncoderPool::Discard() {
 void PngEncoderPool::Work() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_work.wait(lock, [this] { return m_ending || m_nextToEncode < m_submitted; });
+        // Pictures are taken in order, each when an encoder is free for it.
+        m_work.wait(lock, [this] {
+            const bool encoderFree = !m_idleEncoders.empty() || m_encodersMade < m_encoders;
+            return (m_nextToEncode < m_submitted && encoderFree) ||
+                   (m_ending && m_nextToEncode == m_submitted);
+        });
         if (m_nextToEncode == m_submitted) return;  // ending, nothing left
         const long long sequence = m_nextToEncode++;
         Slot& slot = SlotOf(sequence);
@@ -112,6 +119,8 @@ void PngEncoderPool::Work() {
         if (!m_idleEncoders.empty()) {
             encoder = std::move(m_idleEncoders.back());
             m_idleEncoders.pop_back();
+        } else {
+            ++m_encodersMade;
         }
         lock.unlock();
         if (!encoder) encoder = std::make_unique<PngEncoder>(m_level);
@@ -124,9 +133,11 @@ void PngEncoderPool::Work() {
         m_idleEncoders.push_back(std::move(encoder));
         m_freePictures.push_back(std::move(slot.pixels));
         lock.unlock();
+        m_work.notify_one();
         if (encoded && !skip && m_stage) {
             slot.finisher = m_stage(slot.frame, slot.png, &why);
-            if (!slot.finisher) slot.error = why;
+            if (!slot.finisher)
+                slot.error = why.empty() ? "cannot write frame " + std::to_string(slot.frame) : why;
         }
         lock.lock();
         slot.encoded = true;

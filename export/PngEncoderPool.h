@@ -28,7 +28,9 @@ public:
     // Called on the encoding thread right after the encode, side by side with the others (to
     // write and sync a temporary file, say); its finisher is then called in submission order,
     // one at a time, instead of Commit. Empty, with the reason, when it failed; a finisher never
-    // called (after a failure or a discard) is dropped.
+    // called (after a failure or a discard) is dropped. While a thread is in its stage, which
+    // mostly waits for the disk, another may encode: with a stage the pool has twice as many
+    // threads, `threads` of them encoding at once.
     using Stage = std::function<Finisher(long long frame, const QByteArray& png, std::string* why)>;
 
     // width × height pixels 0xffRRGGBB, top row first; `inFlight` pictures at most (at least
@@ -51,7 +53,8 @@ public:
     // Hands nothing more on; what is queued is dropped.
     void Discard();
 
-    int Threads() const { return static_cast<int>(m_threads.size()); }
+    // Threads encoding at once.
+    int Threads() const { return m_encoders; }
     int InFlight() const { return static_cast<int>(m_slots.size()); }
 
 private:
@@ -75,6 +78,7 @@ private:
 
     const int m_width, m_height;
     const int m_level;
+    const int m_encoders;  // made at most
     const Commit m_commit;
     const Stage m_stage;
     std::vector<Slot> m_slots;
@@ -83,9 +87,10 @@ private:
     std::vector<std::uint32_t> m_reserved;  // taken by NextPicture for the next Submit
     bool m_hasReserved = false;
     std::vector<std::unique_ptr<PngEncoder>> m_idleEncoders;  // the last used at the back
+    int m_encodersMade = 0;
 
     std::mutex m_mutex;
-    std::condition_variable m_work;  // a picture was queued, or the pool ends
+    std::condition_variable m_work;  // a picture was queued, an encoder freed, or the pool ends
     std::condition_variable m_done;  // a picture was handed on (its slot is free)
     long long m_submitted = 0;       // sequence numbers from 0, in submission order
     long long m_nextToEncode = 0;

@@ -42,6 +42,7 @@
 #include "platform/GLSurfaceWindow.h"
 #include "playback/RecordValues.h"
 #include "playback/RunSet.h"
+#include "res/CommandIds.h"
 #include "scene/Scene.h"
 #include "support/GuiTestSupport.h"
 #include "support/ImageArtefacts.h"
@@ -288,11 +289,25 @@ class CompareWindowTest : public QObject {
         return CheckPanes(view, runs, ByTime(runs, places[std::size_t(p - 1)]), after);
     }
 
-    CMainFrame* StartShown(const QStringList& args) {
+    // The window, once the replay and every recording to compare are indexed.
+    static CMainFrame* StartIndexed(const QStringList& args) {
         CMainFrame* frame = Start(args);
         if (frame == nullptr) return nullptr;
         CPinzetView* view = frame->GetActiveView();
         if (!WaitIndexed(view)) return nullptr;
+        const std::size_t runs = std::size_t(args.count(QStringLiteral("--compare")));
+        if (runs > 0 &&
+            !RunUntil(
+                [&] { return view->ComparedRuns() && view->ComparedRuns()->Size() == runs + 1; },
+                120000))
+            return nullptr;
+        return frame;
+    }
+
+    CMainFrame* StartShown(const QStringList& args) {
+        CMainFrame* frame = StartIndexed(args);
+        if (frame == nullptr) return nullptr;
+        CPinzetView* view = frame->GetActiveView();
         if (view->m_pInfoDlg && view->m_pInfoDlg->m_bOpen) view->m_pInfoDlg->OnBnClickedClose();
         app_test::Activate(frame);
         return frame;
@@ -531,8 +546,8 @@ private slots:
         }();
         WriteFile(At("shifted.dat").toStdString(), shifted);
         CMainFrame* frame =
-            Start({"--data", At("fine.dat"), "--compare", At("shifted.dat"), "--compare",
-                   At("coarse.dat"), "--plot", "angle,f1j1", "--values", "--plot-diff"});
+            StartIndexed({"--data", At("fine.dat"), "--compare", At("shifted.dat"), "--compare",
+                          At("coarse.dat"), "--plot", "angle,f1j1", "--values", "--plot-diff"});
         QVERIFY(frame);
         CPinzetView* view = frame->GetActiveView();
         QVERIFY(WaitIndexed(view));
@@ -908,6 +923,43 @@ private slots:
         QCOMPARE(view->CurrentRecord(), 150000);
         QCOMPARE(view->ShownRecords(), (std::vector<long long>{150000, 36}));
         QCOMPARE(view->RunLabels()[1]->text(), QStringLiteral("long.dat (ended)"));
+    }
+
+    void recordingsToCompareFromTheStartAreIndexedWhileTheWindowShows() {
+        const QString big = At("big.dat");
+        if (!QFile::exists(big)) WriteFile(big.toStdString(), MakeRecording(200000, 0.001, 20));
+        CMainFrame* frame = Start({"--data", fine.path, "--compare", big});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        // The window is there with the first recording, told what is being read.
+        QVERIFY(view->ComparedRuns() == nullptr);
+        QVERIFY2(
+            frame->statusBar()->currentMessage().startsWith(QStringLiteral("Indexing big.dat")),
+            qPrintable(frame->statusBar()->currentMessage()));
+        QVERIFY(RunUntil([&] { return view->ComparedRuns() && view->ComparedRuns()->Size() == 2; },
+                         120000));
+        QVERIFY(RunUntil([&] { return Bar(frame)->Scrubber()->maximum() == 200000; }));
+        QCOMPARE(view->ComparedRuns()->At(0).Name(), std::string("fine.dat"));
+        QCOMPARE(view->ComparedRuns()->At(1).Count(), 200000);
+    }
+
+    void restartPlaysTheRunsFromTheirStart() {
+        CMainFrame* frame =
+            StartShown({"--data", fine.path, "--compare", longer.path, "--name", "long run"});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        CReplayBar* bar = Bar(frame);
+        QTest::keyClick(frame, Qt::Key_End);
+        QCOMPARE(bar->Scrubber()->value(), 84);
+        // Execute > Restart: from the first place of all, playing, on to the end of all.
+        frame->RouteCommand(cmd::kRestart);
+        QCOMPARE(view->CurrentPlace(), 1);
+        QVERIFY(view->m_bRunning);
+        QVERIFY(RunUntil([&] { return !view->m_bRunning; }));
+        QCOMPARE(bar->Scrubber()->value(), 84);
+        const std::vector<const Recording*> runs{&fine, &longer};
+        const QString failure = CheckPlace(view, bar, runs, PlacesOf(runs), "restarted");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };
 

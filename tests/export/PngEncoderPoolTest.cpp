@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -117,6 +119,44 @@ TEST(PngEncoderPool, PicturesDrawnWhereItSaysAndRepeatedKeepTheirBytes) {
             ASSERT_EQ(pngs[i], OneEncoder(drawnFor[i]))
                 << "frame " << frames[i] << " on " << threads;
     }
+}
+
+TEST(PngEncoderPool, PicturesAreEncodedWhileFilesWaitForTheDisk) {
+    // Two encoders; the first two frames' stages (a file being synced, say) wait until frames 3
+    // and 4 have been encoded too: the waiting files must not hold the encoders.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int staged = 0;
+    bool released = false;
+    std::vector<long long> handedOn;
+    std::string why;
+    {
+        PngEncoderPool pool(2, 8, kWidth, kHeight, nullptr,
+                            [&](long long frame, const QByteArray&,
+                                std::string* stuck) -> PngEncoderPool::Finisher {
+                                std::unique_lock lock(mutex);
+                                ++staged;
+                                changed.notify_all();
+                                if (frame <= 2 && !changed.wait_for(lock, std::chrono::seconds(60),
+                                                                    [&] { return staged >= 4; })) {
+                                    *stuck = "frames 3 and 4 were not encoded while 1 and 2 waited";
+                                    return {};
+                                }
+                                if (frame == 4) released = true;
+                                return [&handedOn, frame](std::string*) {
+                                    handedOn.push_back(frame);
+                                    return true;
+                                };
+                            });
+        EXPECT_EQ(pool.Threads(), 2);
+        for (long long frame = 1; frame <= 6; ++frame) {
+            const auto picture = Picture(frame);
+            ASSERT_TRUE(pool.Submit(frame, picture.data(), &why)) << why;
+        }
+        EXPECT_TRUE(pool.Drain(&why)) << why;
+    }
+    EXPECT_TRUE(released);
+    EXPECT_EQ(handedOn, (std::vector<long long>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(PngEncoderPool, AFailureStopsEverythingAfterIt) {

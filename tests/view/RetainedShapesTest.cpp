@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -241,6 +242,46 @@ TEST(RetainedShapes, EveryPaneHasTheFirstPanesFloorDepthAndAll) {
         }
     }
     for (int k = 0; k < 3; ++k) EXPECT_EQ(differing[k], 0) << "pane " << k;
+}
+
+}  // namespace
+
+namespace {
+
+// The floor's rectangle under matrices worked out by hand: identity projection (clip = eye,
+// w = 1), so the board lies where its eye coordinates say, the near plane at z = -1.
+TEST(FloorRect, IsWhereTheBoardProjectsAndNothingElse) {
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int viewport[4] = {100, 0, 200, 100};
+    struct Case {
+        const char* what;
+        double dy, dz;  // the modelview's translation
+        WindowRect expected;
+    };
+    const Case cases[] = {
+        // y = 2 is above the top (clip y 1): nothing of the board is in the viewport.
+        {"above the view", 0, 0, {100, 0, 0, 0}},
+        // Moved onto y = 0: the middle row, two pixels either side, the full width (x spans
+        // -20..20, far beyond the viewport); the part behind z = -1 is clipped, not the rest.
+        {"edge on", -2, 0, {100, 48, 200, 4}},
+        // Moved wholly behind the near plane (z from -120 to -79).
+        {"behind the eye", -2, -100, {100, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        double modelview[16];
+        std::copy(std::begin(identity), std::end(identity), modelview);
+        modelview[13] = c.dy;
+        modelview[14] = c.dz;
+        const WindowRect r = FloorRect(modelview, identity, viewport);
+        if (c.expected.width == 0) {
+            EXPECT_EQ(r.width, 0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(r.x, c.expected.x) << c.what;
+        EXPECT_EQ(r.y, c.expected.y) << c.what;
+        EXPECT_EQ(r.width, c.expected.width) << c.what;
+        EXPECT_EQ(r.height, c.expected.height) << c.what;
+    }
 }
 
 }  // namespace
