@@ -74,6 +74,16 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
+// The machine's load average over the last minute, as the figures are only as good as it.
+std::string LoadAverage() {
+    char text[64] = {};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%63s", text) != 1) text[0] = 0;
+        std::fclose(f);
+    }
+    return text[0] ? text : "unknown";
+}
+
 double Seconds(clockid_t clock) {
     timespec t = {};
     clock_gettime(clock, &t);
@@ -229,6 +239,7 @@ int Headless(const Options& o) {
                 MedianRatio(sideBySide, alone));
     std::printf("  ratio side by side / one in the same picture: %.3f\n",
                 MedianRatio(sideBySide, whole));
+    std::printf("  load average %s\n", LoadAverage().c_str());
     return 0;
 }
 
@@ -295,6 +306,7 @@ int Window(int argc, char** argv, const Options& o) {
     PrintCase(name[1], sideBySide);
     std::printf("  ratio side by side / one at half size: %.3f (wanted at least 0.9)\n",
                 MedianRatio(sideBySide, alone));
+    std::printf("  load average %s\n", LoadAverage().c_str());
     return 0;
 }
 
@@ -336,8 +348,9 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     setenv("LP_NUM_THREADS", std::to_string(o.threads).c_str(), 1);
     if (!o.headless) return Window(argc, argv, o);
-    std::printf("LP_NUM_THREADS %d, %d repetitions of %.1f s per case, interleaved\n", o.threads,
-                o.reps, o.seconds);
+    std::printf(
+        "LP_NUM_THREADS %d, %d repetitions of %.1f s per case, interleaved; load average %s\n",
+        o.threads, o.reps, o.seconds, LoadAverage().c_str());
     const int status = Headless(o);
     if (status != 0 || !o.window || !o.only.empty()) return status;
     return WindowInChild(argc, argv);
