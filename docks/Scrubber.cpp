@@ -36,6 +36,21 @@ int CScrubber::PixelOfRecord(long long record) const {
            QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
 }
 
+QRect CScrubber::HandleRect() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+void CScrubber::sliderChange(SliderChange change) {
+    // The groove and its filled part end where the handle stands: the same handle, the same
+    // picture.
+    const QRect handle = HandleRect();
+    if (change == SliderValueChange && handle == m_handle && !isSliderDown()) return;
+    m_handle = handle;
+    QSlider::sliderChange(change);
+}
+
 void CScrubber::paintEvent(QPaintEvent* event) {
     QSlider::paintEvent(event);
     if (m_marks.empty()) return;

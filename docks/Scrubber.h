@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QSlider>
 #include <QString>
 #include <map>
@@ -27,7 +28,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A new value whose handle stands on the same pixels repaints nothing: playing through a
+    // long file moves it a pixel only every so many records.
+    void sliderChange(SliderChange change) override;
 
 private:
+    QRect HandleRect() const;
+
     std::map<QString, std::vector<ScrubberMark>> m_marks;
+    QRect m_handle;  // where the handle stood when last repainted for a change
 };

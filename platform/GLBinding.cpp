@@ -66,10 +66,16 @@ bool IsCurrent(QOpenGLContext* rc, QWindow* surface) {
         rc->surface() != surface)
         return false;
     // Qt's word alone is not enough: an EGL context made current in between (a picture
-    // exported in the process) takes the thread's GL without Qt knowing.
-    const auto* glx = rc->nativeInterface<QNativeInterface::QGLXContext>();
-    return glx != nullptr && glXGetCurrentContext() == glx->nativeContext() &&
-           glXGetCurrentDrawable() == static_cast<GLXDrawable>(surface->winId());
+    // exported in the process) takes the thread's GL without Qt knowing. Asked every frame:
+    // the native context is looked up once per context.
+    static const QOpenGLContext* s_context = nullptr;
+    static void* s_native = nullptr;
+    if (s_context != rc) {
+        const auto* glx = rc->nativeInterface<QNativeInterface::QGLXContext>();
+        s_native = glx != nullptr ? static_cast<void*>(glx->nativeContext()) : nullptr;
+        s_context = rc;
+    }
+    return s_native != nullptr && static_cast<void*>(glXGetCurrentContext()) == s_native;
 }
 
 void ReleaseCurrent() {

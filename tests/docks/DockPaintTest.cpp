@@ -19,6 +19,7 @@
 #include "app/PlotDocksSetup.h"
 #include "docks/PlotDock.h"
 #include "docks/ReplayBar.h"
+#include "docks/Scrubber.h"
 #include "docks/ValuesDock.h"
 #include "panels/EnergyDlg.h"
 #include "playback/RecordValues.h"
@@ -239,6 +240,37 @@ private slots:
         QWidget* cursor = plot->Plot()->findChild<QWidget*>(QStringLiteral("plotCursor"));
         QVERIFY(cursor && cursor->isVisible());
         QCOMPARE(cursor->x(), plot->CursorPixel());
+    }
+
+    void theScrubberRepaintsWhenItsHandleMoves() {
+        CScrubber scrubber;
+        scrubber.resize(600, 24);
+        scrubber.setRange(1, 1000000);
+        scrubber.setValue(500000);
+        scrubber.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scrubber));
+        // Shown and painted: event loop passes until one paints nothing of it.
+        bool quiet = false;
+        for (int round = 0; round < 50 && !quiet; ++round) {
+            EventCounts counts;
+            int passes = 0;
+            QVERIFY(RunUntil([&] { return ++passes > 3; }));
+            quiet = counts.Count(&scrubber, QEvent::Paint) == 0;
+        }
+        QVERIFY(quiet);
+        EventCounts counts;
+        // Ten records of a million are far less than a pixel.
+        for (int k = 500001; k <= 500010; ++k) {
+            scrubber.setValue(k);
+            QCOMPARE(scrubber.value(), k);
+        }
+        int passes = 0;
+        QVERIFY(RunUntil([&] { return ++passes > 3; }));
+        QCOMPARE(counts.Count(&scrubber, QEvent::Paint), 0L);
+        // A tenth of the range is many pixels.
+        scrubber.setValue(600000);
+        QVERIFY(RunUntil([&] { return counts.Count(&scrubber, QEvent::Paint) > 0; }));
+        QCOMPARE(scrubber.value(), 600000);
     }
 
 private:
