@@ -961,6 +961,52 @@ private slots:
         const QString failure = CheckPlace(view, bar, runs, PlacesOf(runs), "restarted");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
+
+    void trailsAreDrawnInEachPane() {
+        CMainFrame* frame = StartShown({"--data", fine.path, "--compare", longer.path, "--name",
+                                        "long run", "--contacts", "--trails", "10"});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        CReplayBar* bar = Bar(frame);
+        const std::vector<const Recording*> runs{&fine, &longer};
+        const std::vector<double> places = PlacesOf(runs);
+        // On to the second's record 20, one step after another.
+        const int p =
+            int(std::find(places.begin(), places.end(), longer.times[19]) - places.begin()) + 1;
+        while (bar->Scrubber()->value() < p) QTest::keyClick(frame, Qt::Key_Right);
+        const Expected want = ByTime(runs, places[std::size_t(p - 1)]);
+        view->Invalidate();
+        QVERIFY(RunFrames(1));
+        QCOMPARE(view->ShownRecords(), want.records);
+        const QImage shown = Picture(view).convertToFormat(QImage::Format_RGB32);
+        const int w = shown.width(), h = shown.height();
+        // The first fingertip's trail runs through the middle of the step from its run's
+        // record k - 3 to k - 2, in that run's pane.
+        const float* colour = ContactOverlay::kTrailColour[TrailHistory::kTip1];
+        for (std::size_t i = 0; i < 2; ++i) {
+            const PaneSpan pane = PaneOf(int(i), 2, w);
+            const long long k = want.records[i];
+            const HandPose a = HandPoseOf(runs[i]->records[std::size_t(k - 3)]);
+            const HandPose b = HandPoseOf(runs[i]->records[std::size_t(k - 2)]);
+            const Vec3 middle{(a.tip[0].centre.x + b.tip[0].centre.x) / 2 * kSceneScale,
+                              (a.tip[0].centre.y + b.tip[0].centre.y) / 2 * kSceneScale, 0};
+            const QPointF at = Projected(view->Camera(), middle, pane.width, h);
+            const QPoint pixel(pane.x + int(std::floor(at.x())), int(std::floor(at.y())));
+            bool found = false;
+            // A line two pixels wide covers the pixel it passes through or its neighbour.
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const QRgb c = shown.pixel(pixel + QPoint(dx, dy));
+                    found = std::abs(qRed(c) - int(colour[0] * 255 + 0.5)) <= 2 &&
+                            std::abs(qGreen(c) - int(colour[1] * 255 + 0.5)) <= 2 &&
+                            std::abs(qBlue(c) - int(colour[2] * 255 + 0.5)) <= 2;
+                }
+            QVERIFY2(found, qPrintable(QStringLiteral("pane %1: no trail at (%2, %3)")
+                                           .arg(i + 1)
+                                           .arg(pixel.x())
+                                           .arg(pixel.y())));
+        }
+    }
 };
 
 TACTILO_GUI_TEST_MAIN(CompareWindowTest)
