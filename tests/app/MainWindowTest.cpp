@@ -23,6 +23,7 @@
 #include "app/StatusBarPanes.h"
 #include "panels/DialogFont.h"
 #include "panels/DialogUnits.h"
+#include "panels/EnergyDlg.h"
 #include "platform/GLSurfaceWindow.h"
 #include "playback/SimFrame.h"
 #include "res/CommandIds.h"
@@ -169,6 +170,58 @@ private slots:
         const QList<QSize> sizes = frame->windowIcon().availableSizes();
         QVERIFY(sizes.contains(QSize(32, 32)));
         QVERIFY(sizes.contains(QSize(16, 16)));
+    }
+
+    // The first picture goes on the screen before the Information panel is made and before the
+    // frame's own widgets are painted; both follow it, and the start-up state is the same.
+    void startUpPresentsThePictureBeforeThePanelAndTheBars() {
+        Close();
+        CPinzetApp* app = CPinzetApp::Instance();
+        QVERIFY(app->InitInstance());
+        frame = app->MainFrame();
+        view = frame->GetActiveView();
+        // Shown, and nothing of the frame painted until the view's picture is there.
+        QVERIFY(frame->isVisible());
+        QVERIFY(!frame->updatesEnabled());
+        QVERIFY(view->m_pInfoDlg == nullptr);
+        struct {
+            bool presented = false;
+            unsigned long frames = 0;
+            bool panelMade = true;
+            int running = -1;
+        } seen;
+        connect(view, &CPinzetView::FirstFramePresented, this, [&seen, v = view] {
+            seen = {true, v->FramesDrawn(), v->m_pInfoDlg != nullptr, v->m_bRunning};
+        });
+        QTRY_VERIFY(seen.presented);
+        QCOMPARE(seen.frames, 1ul);
+        QVERIFY(!seen.panelMade);
+        QCOMPARE(seen.running, 0);
+        // Then the panel at the top left of the view, and the bars painted.
+        QTRY_VERIFY(view->m_pInfoDlg != nullptr && view->m_pInfoDlg->isVisible());
+        QCOMPARE(view->m_pInfoDlg->pos(), QPoint(0, 0));
+        QTRY_VERIFY(frame->updatesEnabled());
+        QVERIFY(frame->ToolBar()->updatesEnabled() && frame->StatusBar()->updatesEnabled());
+        QCOMPARE(view->FramesDrawn(), 1ul);
+        QVERIFY(frame->Action(cmd::kStop)->isChecked());
+    }
+
+    // A view that shows no picture (its GL window hidden) keeps the bars from being painted only
+    // for a moment; its first frame comes once it is shown.
+    void theBarsArePaintedWhenNoPictureComes() {
+        Close();
+        CPinzetApp* app = CPinzetApp::Instance();
+        QVERIFY(app->InitInstance());
+        frame = app->MainFrame();
+        view = frame->GetActiveView();
+        view->Surface()->hide();
+        QVERIFY(!frame->updatesEnabled());
+        QTRY_VERIFY(frame->updatesEnabled());
+        QCOMPARE(view->m_bFirstFrame, 1);
+        QVERIFY(view->m_pInfoDlg == nullptr);
+        view->Surface()->show();
+        QTRY_COMPARE(view->m_bFirstFrame, 0);
+        QTRY_VERIFY(view->m_pInfoDlg != nullptr && view->m_pInfoDlg->isVisible());
     }
 
     void menusListEveryItemInOrderWithItsCommand() {
