@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "docks/ScreenRefresh.h"
 #include "playback/TimeOrigin.h"
 
 class QCPAxis;
@@ -97,7 +98,7 @@ public:
     // The cursor line is where CursorPixel says (while playing it follows at most
     // kCursorIntervalMs behind).
     bool CursorOnScreen() const { return !m_cursorTimer.isActive(); }
-    static constexpr qint64 kCursorIntervalMs = 16;
+    static constexpr qint64 kCursorIntervalMs = kScreenRefreshMs;
     // Asked for when the user picks a moment in the plot: the record to show.
     std::function<void(long long record)> onSeek;
 

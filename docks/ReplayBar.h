@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "docks/BarText.h"
+#include "docks/ScreenRefresh.h"
 #include "docks/Scrubber.h"
 #include "view/KeyTable.h"
 
@@ -35,7 +36,7 @@ public:
     // The view must have its replay enabled.
     CReplayBar(CPinzetView* view, QWidget* parent);
 
-    static constexpr qint64 kTextIntervalMs = 16;
+    static constexpr qint64 kTextIntervalMs = kScreenRefreshMs;
 
     CScrubber* Scrubber() const { return m_scrubber; }
     QLabel* Readout() const { return m_readout; }

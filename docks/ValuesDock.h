@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "docks/ScreenRefresh.h"
 #include "playback/RecordSignals.h"
 #include "playback/SimFrame.h"
 
@@ -49,7 +50,7 @@ public:
     QString ValueText(int value) const;
     QString RecordText() const;
     bool OnScreen() const;
-    static constexpr qint64 kRepaintIntervalMs = 16;
+    static constexpr qint64 kRepaintIntervalMs = kScreenRefreshMs;
     // The lines Ctrl+C copies.
     QString CopyText() const;
     void CopyToClipboard() const;
