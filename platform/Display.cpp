@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/SessionBus.h"
+
 // After Qt: Xlib defines names Qt uses.
 #include <X11/Xlib.h>
 
@@ -133,4 +135,5 @@ void EndPlatformStart() {
 void PrepareDisplayEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    SkipHopelessSessionBusLookup();
 }

@@ -25,5 +25,6 @@ void EndPlatformStart();
 // band draws on the X window; XWayland on Wayland), and the window contents sent without
 // shared memory. The Information panel repaints a few small fields every frame; with shared
 // memory each of those paints first waits for the server to finish reading the last one, a
-// round trip per frame. Settings already in the environment are kept.
+// round trip per frame. Settings already in the environment are kept. Where no session bus can
+// be found or started, the D-Bus library is told so (SkipHopelessSessionBusLookup).
 void PrepareDisplayEnvironment();
