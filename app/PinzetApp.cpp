@@ -6,12 +6,10 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPixmap>
-#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTimer>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -39,8 +37,6 @@
 
 namespace {
 constexpr int kRecentFileCount = 4;
-// The longest the menus and bars wait for the view's first picture before they are painted.
-constexpr int kFirstPictureWaitMs = 250;
 }  // namespace
 
 CPinzetApp::CPinzetApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -110,7 +106,6 @@ bool CPinzetApp::InitInstance() {
         StartContacts(m_pMainFrame, info.analysis);
     }
 
-    PaintFrameAfterFirstPicture();
     m_pMainFrame->show();
     m_pMainFrame->UpdateCommandStates();  // the bars' check marks follow them being shown
     if (waitForFile) {
@@ -130,20 +125,6 @@ bool CPinzetApp::InitInstance() {
         box->show();
     }
     return true;
-}
-
-void CPinzetApp::PaintFrameAfterFirstPicture() {
-    CPinzetView* view = m_pMainFrame->GetActiveView();
-    if (view == nullptr || !view->m_bFirstFrame) return;
-    // Painting the menus, the bars and the panes first would hold back the view's first
-    // picture; they follow it at once (or after a short wait, when no picture comes).
-    m_pMainFrame->setUpdatesEnabled(false);
-    const QPointer<CMainFrame> frame = m_pMainFrame;
-    const auto paint = [frame] {
-        if (frame) frame->setUpdatesEnabled(true);
-    };
-    connect(view, &CPinzetView::FirstFramePresented, m_pMainFrame, paint, Qt::SingleShotConnection);
-    QTimer::singleShot(kFirstPictureWaitMs, m_pMainFrame, paint);
 }
 
 void CPinzetApp::SetCommandLine(const QStringList& args) {

@@ -82,8 +82,6 @@ private:
     bool ProcessShellCommand(const CommandLineInfo& info);
     bool CreateMainWindow();
     void InitialUpdateFrame(bool firstTime);
-    // The frame's own widgets are painted once the view has presented its first picture.
-    void PaintFrameAfterFirstPicture();
     static std::span<const CommandEntry<CPinzetApp>> Commands();
 
     CPinzetDoc* m_pDoc = nullptr;

@@ -172,17 +172,15 @@ private slots:
         QVERIFY(sizes.contains(QSize(16, 16)));
     }
 
-    // The first picture goes on the screen before the Information panel is made and before the
-    // frame's own widgets are painted; both follow it, and the start-up state is the same.
-    void startUpPresentsThePictureBeforeThePanelAndTheBars() {
+    // The first picture goes on the screen before the Information panel is made; the panel
+    // follows it within the same paint, and the start-up state is the same.
+    void startUpPresentsThePictureBeforeThePanelIsMade() {
         Close();
         CPinzetApp* app = CPinzetApp::Instance();
         QVERIFY(app->InitInstance());
         frame = app->MainFrame();
         view = frame->GetActiveView();
-        // Shown, and nothing of the frame painted until the view's picture is there.
         QVERIFY(frame->isVisible());
-        QVERIFY(!frame->updatesEnabled());
         QVERIFY(view->m_pInfoDlg == nullptr);
         struct {
             bool presented = false;
@@ -197,31 +195,12 @@ private slots:
         QCOMPARE(seen.frames, 1ul);
         QVERIFY(!seen.panelMade);
         QCOMPARE(seen.running, 0);
-        // Then the panel at the top left of the view, and the bars painted.
-        QTRY_VERIFY(view->m_pInfoDlg != nullptr && view->m_pInfoDlg->isVisible());
+        // Then the panel at the top left of the view, over the first record.
+        QVERIFY(view->m_pInfoDlg != nullptr && view->m_pInfoDlg->isVisible());
         QCOMPARE(view->m_pInfoDlg->pos(), QPoint(0, 0));
-        QTRY_VERIFY(frame->updatesEnabled());
-        QVERIFY(frame->ToolBar()->updatesEnabled() && frame->StatusBar()->updatesEnabled());
         QCOMPARE(view->FramesDrawn(), 1ul);
+        QCOMPARE(g_simFrame.value[0], 1.0f);
         QVERIFY(frame->Action(cmd::kStop)->isChecked());
-    }
-
-    // A view that shows no picture (its GL window hidden) keeps the bars from being painted only
-    // for a moment; its first frame comes once it is shown.
-    void theBarsArePaintedWhenNoPictureComes() {
-        Close();
-        CPinzetApp* app = CPinzetApp::Instance();
-        QVERIFY(app->InitInstance());
-        frame = app->MainFrame();
-        view = frame->GetActiveView();
-        view->Surface()->hide();
-        QVERIFY(!frame->updatesEnabled());
-        QTRY_VERIFY(frame->updatesEnabled());
-        QCOMPARE(view->m_bFirstFrame, 1);
-        QVERIFY(view->m_pInfoDlg == nullptr);
-        view->Surface()->show();
-        QTRY_COMPARE(view->m_bFirstFrame, 0);
-        QTRY_VERIFY(view->m_pInfoDlg != nullptr && view->m_pInfoDlg->isVisible());
     }
 
     void menusListEveryItemInOrderWithItsCommand() {
