@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <cstdio>
 #include <random>
 
@@ -211,6 +212,13 @@ private slots:
         CMainFrame* frame = Start({QStringLiteral("--data"), QStringLiteral(TACTILO_SAMPLE_DATA)});
         QVERIFY(frame);
         CPinzetView* view = frame->GetActiveView();
+        // The Information panel over the picture is painted whole on the event loop, which the
+        // frames below do not turn: it is painted first, so that every picture holds all of it.
+        QTRY_VERIFY(view->m_pInfoDlg != nullptr && view->m_pInfoDlg->isVisible());
+        QWidget* panel = view->m_pInfoDlg;
+        QTRY_VERIFY(panel->windowHandle() == nullptr || panel->windowHandle()->isExposed());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         while (view->CurrentRecord() < 40) PlayOneFrame(view);
         const QImage played = Picture(view);
         PlayOneFrame(view);
