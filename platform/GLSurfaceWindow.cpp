@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -61,8 +62,18 @@ bool GLSurfaceWindow::event(QEvent* e) {
 }
 
 void GLSurfaceWindow::exposeEvent(QExposeEvent*) {
+    if (!isExposed()) return;
+    if (!m_mapExposuresMerged && !m_repaintPending) {
+        // A newly mapped window is exposed twice on X (by the toolkit when it is mapped, then by
+        // the server), and the two can come apart by a paint: one round trip brings the
+        // server's in before the first paint, so both are one repaint, as one uncovering is.
+        m_mapExposuresMerged = true;
+        m_repaintPending = true;
+        QGuiApplication::sync();
+        m_repaintPending = false;
+    }
     // Like an invalidated region: exposes that arrive together are painted once.
-    if (isExposed()) RequestRepaint();
+    RequestRepaint();
 }
 
 Point GLSurfaceWindow::DevicePoint(const QPointF& local) const {

@@ -44,5 +44,6 @@ private:
 
     SurfaceClient* m_client;
     bool m_repaintPending = false;
+    bool m_mapExposuresMerged = false;
     QSize m_lastSize;
 };
