@@ -18,22 +18,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/ProgramRun.h"
+
 namespace {
 const QString kProgram = QStringLiteral(TACTILO_PROGRAM);
 const QString kSample = QStringLiteral(TACTILO_SAMPLE_DATA);
 
-struct ProgramRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using testing_support::ProgramRun;
+using testing_support::Text;
 
 // No display, and numbers written "2,5" where the user's locale has its say.
 QProcessEnvironment NoDisplayCommaLocale() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment env = testing_support::WithoutDisplay();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
     return env;
 }
@@ -41,27 +37,9 @@ QProcessEnvironment NoDisplayCommaLocale() {
 ProgramRun Tactilo(const QStringList& args, long fileSizeLimit = 0) {
     QProcess p;
     p.setProcessEnvironment(NoDisplayCommaLocale());
-    if (fileSizeLimit > 0) {
-        // A full disk: writes past the limit fail (with SIGXFSZ ignored, as EFBIG).
-        p.setChildProcessModifier([fileSizeLimit] {
-            const struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
-                                         static_cast<rlim_t>(fileSizeLimit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, SIG_IGN);
-        });
-    }
+    if (fileSizeLimit > 0) testing_support::LimitFileSize(p, fileSizeLimit);
     p.start(kProgram, args);
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, {}, QStringLiteral("did not finish")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-std::string Text(const ProgramRun& r) {
-    return "exit " + std::to_string(r.exitCode) + ": " + r.err.toStdString();
+    return testing_support::FinishProgram(p, 300000);
 }
 
 QJsonObject FirstRun(const QByteArray& json) {

@@ -8,12 +8,11 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "support/ProgramRun.h"
+
 namespace {
 
-struct ProgramRun {
-    int exitCode;
-    QString err;
-};
+using testing_support::ProgramRun;
 
 ProgramRun RunProgram(const QStringList& args, bool display) {
     QProcess p;
@@ -23,13 +22,7 @@ ProgramRun RunProgram(const QStringList& args, bool display) {
             env.remove(QString::fromLatin1(name));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TACTILO_PROGRAM), args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, QStringLiteral("did not finish")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return testing_support::FinishProgram(p, 60000);
 }
 
 QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {

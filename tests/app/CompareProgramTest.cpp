@@ -12,12 +12,11 @@
 using testing_support::MakeRecording;
 using testing_support::WriteFile;
 
+#include "support/ProgramRun.h"
+
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString err;
-};
+using testing_support::ProgramRun;
 
 ProgramRun RunInWindow(const QStringList& args, const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -27,13 +26,7 @@ ProgramRun RunInWindow(const QStringList& args, const QString& home) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TACTILO_PROGRAM), args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, QStringLiteral("did not finish")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return testing_support::FinishProgram(p, 120000);
 }
 
 TEST(CompareProgram, SyncAndNameStayOursBesideADocument) {

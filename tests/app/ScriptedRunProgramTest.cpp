@@ -12,12 +12,11 @@
 #include <clocale>
 #include <cstring>
 
+#include "support/ProgramRun.h"
+
 namespace {
 
-struct ProgramRun {
-    int exitCode;
-    QString err;
-};
+using testing_support::ProgramRun;
 
 ProgramRun RunIn(const QString& dir, const QStringList& args) {
     QProcess p;
@@ -32,13 +31,7 @@ ProgramRun RunIn(const QString& dir, const QStringList& args) {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TACTILO_PROGRAM), args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, QStringLiteral("did not finish")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return testing_support::FinishProgram(p, 120000);
 }
 
 QStringList Lines(const QString& text) {

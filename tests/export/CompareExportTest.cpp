@@ -22,35 +22,22 @@ using testing_support::MakeRecording;
 using testing_support::TextTimes;
 using testing_support::WriteFile;
 
+#include "support/ProgramRun.h"
+
 namespace {
 const QString kProgram = QStringLiteral(TACTILO_PROGRAM);
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString err;
-};
-
-std::string Text(const ProgramRun& r) {
-    return "exit " + std::to_string(r.exitCode) + ": " + r.err.toStdString();
-}
+using testing_support::ProgramRun;
+using testing_support::Text;
 
 // No display of any kind, and numbers written "2,5" where the locale has its say.
 ProgramRun Start(const QStringList& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment env = testing_support::WithoutDisplay();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(kProgram, args);
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, QStringLiteral("did not finish")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return testing_support::FinishProgram(p, 180000);
 }
 
 // Pixels of `picture` in `area` farther than ±2 in any channel from `expected`.

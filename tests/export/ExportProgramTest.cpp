@@ -17,53 +17,30 @@
 #include <cmath>
 #include <map>
 
+#include "support/ProgramRun.h"
+
 namespace {
 const QString kProgram = QStringLiteral(TACTILO_PROGRAM);
 const QString kSample = QStringLiteral(TACTILO_SAMPLE_DATA);
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString err;
-};
+using testing_support::ProgramRun;
+using testing_support::Text;
 
-// No X server, no Wayland compositor: should anything open Qt's xcb platform, it would fail.
 QProcessEnvironment NoDisplay() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return env;
+    return testing_support::WithoutDisplay();
 }
 
 ProgramRun Finish(QProcess& p) {
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, QStringLiteral("did not finish")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return testing_support::FinishProgram(p, 180000);
 }
 
 ProgramRun Export(const QStringList& args, const QProcessEnvironment& env = NoDisplay(),
                   long fileSizeLimit = 0) {
     QProcess p;
     p.setProcessEnvironment(env);
-    if (fileSizeLimit > 0) {
-        // A full disk: writes past the limit fail (with SIGXFSZ ignored, as EFBIG).
-        p.setChildProcessModifier([fileSizeLimit] {
-            const struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
-                                         static_cast<rlim_t>(fileSizeLimit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, SIG_IGN);
-        });
-    }
+    if (fileSizeLimit > 0) testing_support::LimitFileSize(p, fileSizeLimit);
     p.start(kProgram, QStringList{"--data", kSample} << args);
     return Finish(p);
-}
-
-std::string Text(const ProgramRun& r) {
-    return "exit " + std::to_string(r.exitCode) + ": " + r.err.toStdString();
 }
 
 // ffprobe's word on a video: frames counted by decoding, the stream's rate, the duration.

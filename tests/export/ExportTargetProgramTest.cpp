@@ -19,43 +19,22 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/ProgramRun.h"
+
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString err;
-};
+using testing_support::ProgramRun;
+using testing_support::Text;
 
 ProgramRun Export(const QString& dir, const QStringList& args,
                   const QString& data = QStringLiteral(TACTILO_SAMPLE_DATA),
                   long fileSizeLimit = 0) {
     QProcess p;
-    if (fileSizeLimit > 0) {
-        // Writes past the limit fail as on a full disk (SIGXFSZ ignored: EFBIG).
-        p.setChildProcessModifier([fileSizeLimit] {
-            const struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
-                                         static_cast<rlim_t>(fileSizeLimit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, SIG_IGN);
-        });
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
-        env.remove(QString::fromLatin1(name));
-    p.setProcessEnvironment(env);
+    if (fileSizeLimit > 0) testing_support::LimitFileSize(p, fileSizeLimit);
+    p.setProcessEnvironment(testing_support::WithoutDisplay());
     p.setWorkingDirectory(dir);
     p.start(QStringLiteral(TACTILO_PROGRAM), QStringList{"--data", data} << args);
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, QStringLiteral("did not finish")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-std::string Text(const ProgramRun& r) {
-    return "exit " + std::to_string(r.exitCode) + ": " + r.err.toStdString();
+    return testing_support::FinishProgram(p, 180000);
 }
 
 QStringList Entries(const QString& dir) {
