@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Median.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "platform/Display.h"
@@ -118,12 +119,6 @@ public:
 private:
     double m_wall, m_main, m_process;
 };
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 template <class F>
 std::vector<double> Each(const std::vector<LoopRun>& runs, F figure) {

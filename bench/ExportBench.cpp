@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Median.h"
 #include "export/ExportRun.h"
 #include "export/PngEncoder.h"
 #include "platform/Cores.h"
@@ -239,10 +240,6 @@ double PngEncodeRate(const std::vector<std::vector<std::uint32_t>>& pictures, in
     return static_cast<double>(frames) / Seconds(start);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 }  // namespace
 
 int main(int argc, char** argv) {

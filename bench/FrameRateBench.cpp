@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "Median.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "panels/EnergyDlg.h"
@@ -124,12 +125,6 @@ void WriteDataFile(const char* path, long records) {
                      t, a, 30 + a, 20 - a, 10 + a, 5.0, 30 - a, 20 + a, 10 - a);
     }
     std::fclose(f);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double Seconds(clockid_t clock) {

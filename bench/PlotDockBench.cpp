@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Median.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
 #include "app/PlotDocksSetup.h"
@@ -56,11 +57,6 @@ Options Parse(int argc, char** argv) {
             std::sscanf(next(), "%dx%d", &o.width, &o.height);
     }
     return o;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void RunEventLoopFor(double seconds) {

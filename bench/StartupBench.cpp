@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "Median.h"
+
 extern char** environ;
 
 namespace {
@@ -151,10 +153,6 @@ double Run(Display* display, const std::vector<std::string>& command, const std:
     return seconds;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Median.h"
 #include "export/ExportRun.h"
 #include "export/VideoEncoding.h"
 #include "platform/HeadlessGL.h"
@@ -54,11 +55,6 @@ Options Parse(int argc, char** argv) {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 std::vector<SimFrame> Cycle() {
