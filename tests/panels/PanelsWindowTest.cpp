@@ -220,6 +220,9 @@ void PanelsWindowTest::closeEndsTheRefreshAndTheCommandOpensANewPanel() {
     Click(first, idc::kCloseButton);
     QCOMPARE(first->m_bOpen, 0);
     QVERIFY(VisiblePanels().isEmpty());
+    // The panel's place on the view is uncovered, and that repaint is a frame of its own: let it
+    // come before counting.
+    QVERIFY(SettleView(view));
     // Frames go on and draw as before, only without the panel.
     const int record = CurrentRecordNumber();
     QVERIFY(PaintOneFrame());

@@ -1,5 +1,6 @@
 #include "support/GuiTestSupport.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -22,6 +23,7 @@
 
 // Xlib last: its macros clash with Qt's headers.
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace testing_support {
 
@@ -157,9 +159,64 @@ bool SettleView(CPinzetView* view) {
     return quietRounds >= 2;
 }
 
+namespace {
+
+// A message this process sends itself through the X server. The server hands a client its
+// events in the order it made them, so once the marker has come through the toolkit's own event
+// handling, so has every event before it (a round trip alone is not enough: the toolkit reads
+// the connection on a thread of its own and may not have taken them in yet).
+class RoundTripMarker : public QAbstractNativeEventFilter {
+public:
+    explicit RoundTripMarker(Display* display)
+        : m_display(display),
+          m_type(XInternAtom(display, "TACTILO_TEST_ROUND_TRIP", False)),
+          m_window(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)) {
+        qApp->installNativeEventFilter(this);
+    }
+
+    bool RoundTrip() {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = m_window;
+        event.xclient.message_type = m_type;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(++m_sent);
+        // No event mask: the message goes to the client that made the window, this one.
+        if (!XSendEvent(m_display, m_window, False, NoEventMask, &event)) return false;
+        XFlush(m_display);
+        const unsigned long awaited = m_sent;
+        return RunUntil([this, awaited] { return m_seen == awaited; });
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->window != m_window || client->type != m_type) return false;
+        m_seen = client->data.data32[0];
+        return true;
+    }
+
+private:
+    Display* m_display;
+    Atom m_type;
+    Window m_window;
+    unsigned long m_sent = 0;
+    unsigned long m_seen = 0;
+};
+
+}  // namespace
+
 void SyncWithWindowSystem() {
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        XSync(x11->display(), False);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    static RoundTripMarker* const marker = new RoundTripMarker(x11->display());
+    if (!marker->RoundTrip()) XSync(x11->display(), False);
+    // What the toolkit queued on the way (an expose) is delivered now.
     QCoreApplication::processEvents();
 }
 
