@@ -27,7 +27,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # fingertip at one record.
 for run in plain shallow deep; do mkdir -p "runs/$run"; head -n 300 "$sample" >"runs/$run/gl.dat"; done
 move() {  # file record depth: value 2 (the object's y) down by depth moves it up to the tip
-  awk -v k="$2" -v d="$3" 'NR == k { $3 = $3 - d } { print }' "$1" >"$1.new" && mv "$1.new" "$1"
+  LC_ALL=C awk -v k="$2" -v d="$3" 'NR == k { $3 = $3 - d } { print }' "$1" >"$1.new" &&
+    mv "$1.new" "$1"
 }
 move runs/shallow/gl.dat 100 0.001
 move runs/deep/gl.dat 200 0.003
