@@ -471,6 +471,9 @@ std::string CheckCombination(const CommandLineInfo& info, const std::vector<cons
         return "--until must be later than --start-time: playing would stop where it starts";
     if (info.compare.paths.size() > CompareOptions::kMaxOthers)
         return "at most four recordings: the first and three --compare";
+    // The runs' places are counted once, when they are read; a growing file would add none.
+    if (info.replay.follow && !info.compare.paths.empty())
+        return "--follow cannot be used with --compare: compared recordings are read as they stand";
     for (const Option* o : seen) {
         const std::string name = o->longName;
         if (o->group == Group::kCompare && name != "compare" && name != "name" &&

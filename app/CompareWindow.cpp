@@ -253,6 +253,9 @@ void StartCompare(CMainFrame* frame, const CommandLineInfo& info) {
     CPinzetView* view = frame->GetActiveView();
     CReplayBar* bar = frame->findChild<CReplayBar*>();
     if (view == nullptr || bar == nullptr) return;
+    // A followed recording grows, and the runs' places are counted once, when read: nothing is
+    // compared with it (the command line refuses --compare with --follow).
+    if (info.replay.follow) return;
     const CompareOptions& c = info.compare;
     view->SetLayout(c.layout == CompareOptions::kOverlay ? RunsLayout::kOverlay
                                                          : RunsLayout::kSide);

@@ -52,6 +52,8 @@ TEST(CompareCommandLine, RefusesMistakesInOneLine) {
         {"--compare", "a", "--labels"},  // labels are for an export
         {"--compare", "a", "--plot-diff", "--screenshot-to", "p.png"},
         {"--compare", "a", "--plot-diff=yes"},
+        {"--compare", "a", "--follow"},  // the places are counted once
+        {"--follow", "--compare", "a"},
     };
     for (const auto& args : cases) {
         const CommandLineInfo info = ParseCommandLine(args);
@@ -62,6 +64,8 @@ TEST(CompareCommandLine, RefusesMistakesInOneLine) {
     const std::vector<std::string> five = {"--compare", "a", "--compare", "b",
                                            "--compare", "c", "--compare", "d"};
     EXPECT_NE(ParseCommandLine(five).error.find("four"), std::string::npos);
+    const std::vector<std::string> following = {"--follow", "--compare", "a"};
+    EXPECT_NE(ParseCommandLine(following).error.find("--follow"), std::string::npos);
 }
 
 TEST(CompareCommandLine, NameIsOursAndTheSingleDashNameQts) {

@@ -909,6 +909,21 @@ private slots:
         QCOMPARE(view->ComparedRuns()->Size(), std::size_t(2));
     }
 
+    // A followed recording grows, and the runs' places are counted once: nothing can be added.
+    void nothingIsComparedWithAFollowedRecording() {
+        CMainFrame* frame = StartShown({"--data", fine.path, "--follow"});
+        QVERIFY(frame);
+        CPinzetView* view = frame->GetActiveView();
+        QVERIFY(Bar(frame));
+        QCOMPARE(Bar(frame)->findChild<QToolButton*>(QStringLiteral("addRecording")), nullptr);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(coarse.path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->Surface(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(view->ComparedRuns() == nullptr || view->ComparedRuns()->Size() == 1);
+    }
+
     void aStartFarIntoTheFirstRecordingIsWhereTheRunsStart() {
         // Found only once the index has read that far, after the window is shown.
         const QString big = At("big.dat");
