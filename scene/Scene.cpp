@@ -12,9 +12,15 @@ namespace {
 // Follows the hand's chain with the modelview matrix and draws each solid where it sits.
 struct DrawingWalker {
     bool withColours;
+    unsigned jointList;  // the joint's display list, 0 to draw it as it comes
     void Rotate(double degrees, double x, double y, double z) { glRotated(degrees, x, y, z); }
     void Translate(double x, double y, double z) { glTranslated(x, y, z); }
-    void Joint() { DrawJoint(kJointSides); }
+    void Joint() {
+        if (jointList != 0)
+            glCallList(jointList);
+        else
+            DrawJoint(kJointSides);
+    }
     // One link along the local +y axis, between two joints' centres.
     void Link(double halfLength) { DrawBox(kLinkWidth, 2.0 * halfLength, kLinkWidth); }
     void Tip() { DrawFingertip(kFingertipSteps); }
@@ -24,8 +30,8 @@ struct DrawingWalker {
     }
 };
 
-void DrawBodies(const SceneParams& p, bool withColours) {
-    DrawingWalker walker{withColours};
+void DrawBodies(const SceneParams& p, bool withColours, unsigned jointList = 0) {
+    DrawingWalker walker{withColours, jointList};
     glPushMatrix();
     hand::WalkFirstFinger(p, walker);
     glPopMatrix();
@@ -61,6 +67,12 @@ void DrawSceneOverFloor(const SimFrame& frame) {
     glColor3fv(kHandColour);
     DrawBodies(g_sceneParams, true);
     glFlush();
+}
+
+void DrawSceneBodiesWithJointList(const SimFrame& frame, unsigned jointList) {
+    g_sceneParams = SceneParamsFrom(frame);
+    glColor3fv(kHandColour);
+    DrawBodies(g_sceneParams, true, jointList);
 }
 
 void DrawHandAndObject(const SimFrame& frame) {

@@ -23,6 +23,9 @@ void DrawScene(const SimFrame& frame);
 // The scene of a record but its floor, in the scene's colours, then flushes: over a floor
 // drawn before (or copied in) with the same camera.
 void DrawSceneOverFloor(const SimFrame& frame);
+// The same bodies with no flush, each joint replayed from display list jointList (compiled
+// from DrawJoint(kJointSides)) or, for 0, drawn as it comes.
+void DrawSceneBodiesWithJointList(const SimFrame& frame, unsigned jointList);
 // Both fingers and the object of a record in the colours the current state gives them (no
 // floor, no colours of their own, no flush): another run drawn over a picture.
 void DrawHandAndObject(const SimFrame& frame);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "analysis/HandChain.h"
 #include "platform/CurrentGLContext.h"
 #include "playback/SimFrame.h"
 #include "scene/Primitives.h"
@@ -79,25 +78,6 @@ GLuint Lists() {
     return current != nullptr ? current->first : 0;
 }
 
-struct RetainedWalker {
-    GLuint joint;
-    void Rotate(double degrees, double x, double y, double z) { glRotated(degrees, x, y, z); }
-    void Translate(double x, double y, double z) { glTranslated(x, y, z); }
-    void Joint() {
-        if (joint != 0)
-            glCallList(joint);
-        else
-            DrawJoint(kJointSides);
-    }
-    void Link(double halfLength) { DrawBox(kLinkWidth, 2.0 * halfLength, kLinkWidth); }
-    // The fingertip's radius is the record's, so it is drawn as it comes.
-    void Tip() { DrawFingertip(kFingertipSteps); }
-    void Object(double side) {
-        glColor3fv(kObjectColour);
-        DrawBox(side, side, kObjectThickness);
-    }
-};
-
 }  // namespace
 
 void CallFloor() {
@@ -109,21 +89,8 @@ void CallFloor() {
 }
 
 void DrawBodiesRetained(const SimFrame& record) {
-    g_sceneParams = SceneParamsFrom(record);
     const GLuint first = Lists();
-    RetainedWalker walker{first != 0 ? first + kJointList : 0};
-    glColor3fv(kHandColour);
-    glPushMatrix();
-    hand::WalkFirstFinger(g_sceneParams, walker);
-    glPopMatrix();
-
-    glPushMatrix();
-    hand::WalkSecondFinger(g_sceneParams, walker);
-    glPopMatrix();
-
-    glPushMatrix();
-    hand::WalkObject(g_sceneParams, walker);
-    glPopMatrix();
+    DrawSceneBodiesWithJointList(record, first != 0 ? first + kJointList : 0);
 }
 
 bool CopyRegionExactly(int fromX, int y, int toX, int width, int height) {

@@ -228,3 +228,6 @@ void glTranslated(GLdouble x, GLdouble y, GLdouble z) {
 void glFlush() {
     Gl().Flush();
 }
+void glCallList(GLuint) {
+    Gl().CallList();
+}

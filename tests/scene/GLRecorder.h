@@ -86,7 +86,7 @@ public:
     std::size_t BlockCount() const { return m_blockCount; }
     int FlushCount() const { return m_flushCount; }
     // Calls OpenGL would reject: stack over- or underflow, matrix calls or nested glBegin
-    // inside a block, glEnd or a vertex outside one.
+    // inside a block, glEnd or a vertex outside one; and any display list replayed.
     int ErrorCount() const { return m_errors; }
 
     // Entry points, called by the gl* definitions.
@@ -99,6 +99,8 @@ public:
     void PopMatrix();
     void MultMatrix(const Mat4& m, Call call, std::array<double, 4> arg);
     void Flush();
+    // A display list replayed: its calls cannot be taken apart here, so it counts as an error.
+    void CallList() { ++m_errors; }
 
 private:
     void Record(Call call, std::array<double, 4> arg);
