@@ -80,14 +80,9 @@ private slots:
     }
 
     void playingRelaysNothingOutAndRepaintsNothingBehindTheDocks() {
-        CMainFrame* frame = Start({QStringLiteral("--loop")});
-        QVERIFY(frame);
-        CPinzetView* view = View();
-        CReplayBar* bar = frame->findChild<CReplayBar*>();
-        CPlotDock* plot = PlotDockOf(frame);
-        CValuesDock* values = ValuesDockOf(frame);
-        QVERIFY(bar && plot && values);
-        QTRY_VERIFY(plot->isVisible() && values->isVisible());
+        const Docked docked = Start({QStringLiteral("--loop")});
+        QVERIFY2(docked.Ready(), "the main window with its docks shown");
+        auto [frame, view, bar, plot, values] = docked;
         QTableWidget* table = values->Table();
         // Rows of the record's own values that are the same in every record of the file.
         std::vector<int> steady;
@@ -134,14 +129,9 @@ private slots:
     }
 
     void theSamePictureAgainRepaintsNothingOfTheDocks() {
-        CMainFrame* frame = Start({});
-        QVERIFY(frame);
-        CPinzetView* view = View();
-        CReplayBar* bar = frame->findChild<CReplayBar*>();
-        CPlotDock* plot = PlotDockOf(frame);
-        CValuesDock* values = ValuesDockOf(frame);
-        QVERIFY(bar && plot && values);
-        QTRY_VERIFY(plot->isVisible() && values->isVisible());
+        const Docked docked = Start({});
+        QVERIFY2(docked.Ready(), "the main window with its docks shown");
+        auto [frame, view, bar, plot, values] = docked;
         // Every record counted and in the plot, so that neither has anything of its own left to
         // draw.
         const int n = static_cast<int>(m_sample.size());
@@ -203,14 +193,9 @@ private slots:
     }
 
     void theLastRecordShowsWhenPlayingStops() {
-        CMainFrame* frame = Start({});
-        QVERIFY(frame);
-        CPinzetView* view = View();
-        CReplayBar* bar = frame->findChild<CReplayBar*>();
-        CPlotDock* plot = PlotDockOf(frame);
-        CValuesDock* values = ValuesDockOf(frame);
-        QVERIFY(bar && plot && values);
-        QTRY_VERIFY(plot->isVisible() && values->isVisible());
+        const Docked docked = Start({});
+        QVERIFY2(docked.Ready(), "the main window with its docks shown");
+        auto [frame, view, bar, plot, values] = docked;
         const long long n = static_cast<long long>(m_sample.size());
         QTRY_COMPARE(bar->Scrubber()->maximum(), static_cast<int>(n));
         // What the bar shows the moment playing stops at the end, most likely a few frames
@@ -274,7 +259,31 @@ private slots:
     }
 
 private:
-    CMainFrame* Start(QStringList more) {
+    // The main window and its docks, each found and shown.
+    struct Docked {
+        CMainFrame* frame = nullptr;
+        CPinzetView* view = nullptr;
+        CReplayBar* bar = nullptr;
+        CPlotDock* plot = nullptr;
+        CValuesDock* values = nullptr;
+        bool Ready() const { return frame && bar && plot && values; }
+    };
+
+    Docked Start(QStringList more) {
+        Docked d;
+        d.frame = StartWindow(std::move(more));
+        if (d.frame == nullptr) return d;
+        d.view = View();
+        d.bar = d.frame->findChild<CReplayBar*>();
+        d.plot = PlotDockOf(d.frame);
+        d.values = ValuesDockOf(d.frame);
+        if (!d.bar || !d.plot || !d.values ||
+            !RunUntil([&] { return d.plot->isVisible() && d.values->isVisible(); }))
+            d.frame = nullptr;
+        return d;
+    }
+
+    CMainFrame* StartWindow(QStringList more) {
         QStringList args = {QStringLiteral("--data"), QStringLiteral(TACTILO_SAMPLE_DATA),
                             QStringLiteral("--plot"), QStringLiteral("angle,f1j1"),
                             QStringLiteral("--values")};
