@@ -86,22 +86,40 @@ int PixelsBeyond(const QImage& shown, const QRect& area, const QImage& expected,
     return beyond;
 }
 
+Vec3 Minus(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 Cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 Unit(Vec3 a) {
+    const double l = std::sqrt(Dot(a, a));
+    return {a.x / l, a.y / l, a.z / l};
+}
+double Distance(Vec3 a, Vec3 b) {
+    return std::sqrt(Dot(Minus(a, b), Minus(a, b)));
+}
+
+// The camera's frame as gluLookAt makes it (forward, side, up) and the tangent of half its
+// vertical field of view.
+struct ViewFrame {
+    Vec3 f, s, u;
+    double t;
+};
+ViewFrame FrameOf(const CameraPose& c) {
+    const Vec3 f = Unit(Minus(c.center, c.eye));
+    const Vec3 s = Unit(Cross(f, Vec3{0, 1, 0}));
+    return {f, s, Cross(s, f), std::tan(c.fovy * 3.14159265358979323846 / 360.0)};
+}
+
 // The point of the floor (the plane y = kFloorHeight) seen through window point (wx, wy) of a
 // pane w × h pixels drawn with `camera` (wx from the pane's left, wy from its bottom, as
 // OpenGL counts): the ray from the eye through that point met with the plane.
 Vec3 FloorThrough(const CameraPose& c, double wx, double wy, int w, int h) {
-    const auto sub = [](Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
-    const auto norm = [](Vec3 a) {
-        const double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-        return Vec3{a.x / l, a.y / l, a.z / l};
-    };
-    const auto cross = [](Vec3 a, Vec3 b) {
-        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    };
-    const Vec3 f = norm(sub(c.center, c.eye));
-    const Vec3 s = norm(cross(f, Vec3{0, 1, 0}));
-    const Vec3 u = cross(s, f);
-    const double t = std::tan(c.fovy * 3.14159265358979323846 / 360.0);
+    const auto [f, s, u, t] = FrameOf(c);
     const double nx = 2.0 * wx / w - 1.0, ny = 2.0 * wy / h - 1.0;
     const double a = static_cast<double>(w) / h;
     const Vec3 d{f.x + (s.x * nx * a + u.x * ny) * t, f.y + (s.y * nx * a + u.y * ny) * t,
@@ -110,30 +128,13 @@ Vec3 FloorThrough(const CameraPose& c, double wx, double wy, int w, int h) {
     return {c.eye.x + d.x * along, c.eye.y + d.y * along, c.eye.z + d.z * along};
 }
 
-double Distance(Vec3 a, Vec3 b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
-                     (a.z - b.z) * (a.z - b.z));
-}
-
 // Where point p of the scene is seen in a pane w × h drawn with `camera`: pixel column from the
 // pane's left, row from the top.
 QPointF Projected(const CameraPose& c, Vec3 p, int w, int h) {
-    const auto sub = [](Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
-    const auto dot = [](Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    const auto norm = [](Vec3 a) {
-        const double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-        return Vec3{a.x / l, a.y / l, a.z / l};
-    };
-    const auto cross = [](Vec3 a, Vec3 b) {
-        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    };
-    const Vec3 f = norm(sub(c.center, c.eye));
-    const Vec3 s = norm(cross(f, Vec3{0, 1, 0}));
-    const Vec3 u = cross(s, f);
-    const Vec3 v = sub(p, c.eye);
-    const double t = std::tan(c.fovy * 3.14159265358979323846 / 360.0);
+    const auto [f, s, u, t] = FrameOf(c);
+    const Vec3 v = Minus(p, c.eye);
     const double a = static_cast<double>(w) / h;
-    const double nx = dot(v, s) / (dot(v, f) * t * a), ny = dot(v, u) / (dot(v, f) * t);
+    const double nx = Dot(v, s) / (Dot(v, f) * t * a), ny = Dot(v, u) / (Dot(v, f) * t);
     return {(nx + 1) / 2 * w, h - (ny + 1) / 2 * h};
 }
 
