@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowRun.h"
 #include "Median.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
@@ -240,28 +241,11 @@ int Headless(const Options& o) {
 
 // ---- the window: the real main window and view ----------------------------------------------
 
-void RunEventLoopFor(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The main window with the given options, its GL window sized to width × height, playing for
 // `seconds` after a short run-in.
 LoopRun WindowCase(const QStringList& args, int width, int height, double seconds) {
-    CPinzetApp* app = CPinzetApp::Instance();
-    app->SetCommandLine(args);
-    if (!app->InitInstance()) std::exit(1);
-    CMainFrame* frame = app->MainFrame();
+    CMainFrame* frame = StartSizedMainWindow(args, width, height);
     CPinzetView* view = frame->GetActiveView();
-    RunEventLoopFor(0.3);
-    const QSize surface = view->Surface()->size();
-    frame->resize(frame->width() + width - surface.width(),
-                  frame->height() + height - surface.height());
-    RunEventLoopFor(0.3);
-    if (view->Surface()->size() != QSize(width, height))
-        std::fprintf(stderr, "note: view is %dx%d, not %dx%d\n", view->Surface()->width(),
-                     view->Surface()->height(), width, height);
     frame->RouteCommand(cmd::kStart);
     RunEventLoopFor(0.3);
     const unsigned long frames0 = view->FramesDrawn();
@@ -269,10 +253,7 @@ LoopRun WindowCase(const QStringList& args, int width, int height, double second
     RunEventLoopFor(seconds);
     const LoopRun run = meter.Stop(static_cast<long>(view->FramesDrawn() - frames0));
     frame->RouteCommand(cmd::kStop);
-    app->CloseMainWindow();
-    CloseSimFile();
-    g_simFrame = {};
-    g_playback = {};
+    CloseMainWindowForNextRun();
     return run;
 }
 

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "MainWindowRun.h"
 #include "Median.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
@@ -131,12 +132,6 @@ double Seconds(clockid_t clock) {
     timespec t = {};
     clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-void RunEventLoopFor(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // What one measured run of a loop cost: its frames, the wall time, the CPU time of the main
@@ -244,20 +239,8 @@ class ApplicationLoop {
 public:
     // args: the command line, e.g. the options that dock the replay bar, plots and values.
     explicit ApplicationLoop(Size size, const QStringList& args = {}) {
-        CPinzetApp* app = CPinzetApp::Instance();
-        app->SetCommandLine(args);
-        if (!app->InitInstance()) std::exit(1);
-        m_frame = app->MainFrame();
+        m_frame = StartSizedMainWindow(args, size.width, size.height);
         m_view = m_frame->GetActiveView();
-        RunEventLoopFor(0.3);
-        // Size the frame so that the GL window itself is the requested size.
-        const QSize surface = m_view->Surface()->size();
-        m_frame->resize(m_frame->width() + size.width - surface.width(),
-                        m_frame->height() + size.height - surface.height());
-        RunEventLoopFor(0.3);
-        if (m_view->Surface()->size() != QSize(size.width, size.height))
-            std::fprintf(stderr, "note: view is %dx%d\n", m_view->Surface()->width(),
-                         m_view->Surface()->height());
     }
     // Where a window beside the main window's right edge goes.
     QPoint Beside() const { return QPoint(m_frame->frameGeometry().right() + 1, 0); }
@@ -265,12 +248,7 @@ public:
     // The GL window's size as it came out (docks beside it may keep it smaller).
     Size ViewSize() const { return {m_view->Surface()->width(), m_view->Surface()->height()}; }
 
-    ~ApplicationLoop() {
-        CPinzetApp::Instance()->CloseMainWindow();
-        CloseSimFile();
-        g_simFrame = {};
-        g_playback = {};
-    }
+    ~ApplicationLoop() { CloseMainWindowForNextRun(); }
 
     LoopRun Play(double seconds, bool panelOpen) {
         CEnergyDlg* panel = m_view->m_pInfoDlg;
@@ -296,6 +274,22 @@ private:
     CPinzetView* m_view = nullptr;
 };
 
+// Heap allocations in `frames` calls of the frame routine itself (record read, projection and
+// camera, scene, panel refresh and the paint of the changed fields), called as the paint routine
+// calls it, with the context current and playback running (no event loop runs meanwhile, so the
+// pump draws nothing).
+long FrameRoutineAllocations(CMainFrame* frame, CPinzetView* view, int frames) {
+    frame->RouteCommand(cmd::kStart);
+    MakeCurrent(view->m_hRC, view->Surface());
+    for (int i = 0; i < 50; ++i) view->RenderFrame();  // steady state
+    StartCountingAllocations();
+    for (int i = 0; i < frames; ++i) view->RenderFrame();
+    const long n = StopCountingAllocations();
+    ReleaseCurrent();
+    frame->RouteCommand(cmd::kStop);
+    return n;
+}
+
 // Heap allocations per frame in the frame's own code, measured through the real view.
 void ReportAllocations() {
     CPinzetApp* app = CPinzetApp::Instance();
@@ -306,20 +300,7 @@ void ReportAllocations() {
     CEnergyDlg* panel = view->m_pInfoDlg;
     const int frames = 500;
 
-    // The frame routine itself (record read, projection and camera, scene, panel refresh and
-    // the paint of the changed fields), called as the paint routine calls it, with the context
-    // current and playback running (no event loop runs meanwhile, so the pump draws nothing).
-    auto countFrames = [&] {
-        frame->RouteCommand(cmd::kStart);
-        MakeCurrent(view->m_hRC, view->Surface());
-        for (int i = 0; i < 50; ++i) view->RenderFrame();  // steady state
-        StartCountingAllocations();
-        for (int i = 0; i < frames; ++i) view->RenderFrame();
-        const long n = StopCountingAllocations();
-        ReleaseCurrent();
-        frame->RouteCommand(cmd::kStop);
-        return n;
-    };
+    const auto countFrames = [&] { return FrameRoutineAllocations(frame, view, frames); };
     const long withPanel = countFrames();
     StartCountingAllocations();
     for (int i = 0; i < frames; ++i) {
@@ -354,10 +335,7 @@ void ReportAllocations() {
                 double(withPanel) / frames);
     std::printf("allocations per panel refresh (two values changing): %.3f\n",
                 double(refresh) / frames);
-    app->CloseMainWindow();
-    CloseSimFile();
-    g_simFrame = {};
-    g_playback = {};
+    CloseMainWindowForNextRun();
 }
 
 // The same frame routine with the replay bar, Plot and Values docks: what telling them of each
@@ -372,18 +350,8 @@ void ReportDockAllocations(const QStringList& options) {
         CPinzetView* view = frame->GetActiveView();
         RunEventLoopFor(0.5);
         const int frames = 500;
-        frame->RouteCommand(cmd::kStart);
-        MakeCurrent(view->m_hRC, view->Surface());
-        for (int i = 0; i < 50; ++i) view->RenderFrame();  // steady state
-        StartCountingAllocations();
-        for (int i = 0; i < frames; ++i) view->RenderFrame();
-        const long n = StopCountingAllocations();
-        ReleaseCurrent();
-        frame->RouteCommand(cmd::kStop);
-        app->CloseMainWindow();
-        CloseSimFile();
-        g_simFrame = {};
-        g_playback = {};
+        const long n = FrameRoutineAllocations(frame, view, frames);
+        CloseMainWindowForNextRun();
         return double(n) / frames;
     };
     const double plain = countFrames({});

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "MainWindowRun.h"
 #include "Median.h"
 #include "app/MainFrame.h"
 #include "app/PinzetApp.h"
@@ -59,12 +60,6 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-void RunEventLoopFor(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void RunUntil(const std::function<bool()>& done) {
     QEventLoop loop;
     QTimer poll;
@@ -77,23 +72,12 @@ void RunUntil(const std::function<bool()>& done) {
 
 // Frames per second of the application playing the sample in a loop.
 double PlaybackFps(const Options& o, const QStringList& dockOptions) {
-    CPinzetApp* app = CPinzetApp::Instance();
     QStringList args = {QStringLiteral("--data"), o.sample, QStringLiteral("--loop")};
     args << dockOptions;
     const bool withPlot = dockOptions.contains(QStringLiteral("--plot"));
-    app->SetCommandLine(args);
-    if (!app->InitInstance()) std::exit(1);
-    CMainFrame* frame = app->MainFrame();
-    CPinzetView* view = frame->GetActiveView();
-    RunEventLoopFor(0.3);
     // The GL window the same size with the dock as without.
-    const QSize surface = view->Surface()->size();
-    frame->resize(frame->width() + o.width - surface.width(),
-                  frame->height() + o.height - surface.height());
-    RunEventLoopFor(0.3);
-    if (view->Surface()->size() != QSize(o.width, o.height))
-        std::fprintf(stderr, "note: view is %dx%d\n", view->Surface()->width(),
-                     view->Surface()->height());
+    CMainFrame* frame = StartSizedMainWindow(args, o.width, o.height);
+    CPinzetView* view = frame->GetActiveView();
     if (withPlot) {
         CPlotDock* plot = PlotDockOf(frame);
         if (!plot || !plot->isVisible()) std::fprintf(stderr, "note: no plot shown\n");
@@ -111,10 +95,7 @@ double PlaybackFps(const Options& o, const QStringList& dockOptions) {
     RunEventLoopFor(o.seconds);
     const double fps = (view->FramesDrawn() - frames0) / (clock.nsecsElapsed() / 1e9);
     frame->RouteCommand(cmd::kStop);
-    app->CloseMainWindow();
-    CloseSimFile();
-    g_simFrame = {};
-    g_playback = {};
+    CloseMainWindowForNextRun();
     return fps;
 }
 
